@@ -1,0 +1,11 @@
+// Where the host tools and tests find the plug-in by default.
+#pragma once
+
+#include <filesystem>
+
+namespace tarvex::host {
+
+// $TARVEX_PLUGIN when set, otherwise the plug-in built beside the running executable.
+std::filesystem::path defaultPluginPath();
+
+} // namespace tarvex::host

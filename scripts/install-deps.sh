@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a leg of the build needs, skipping those already present.
+# Usage: scripts/install-deps.sh native|windows
+set -euo pipefail
+
+native=(cmake make g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev libcli11-dev
+        libncurses-dev valgrind python3)
+windows=(g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686)
+
+case "${1:-}" in
+  native) wanted=("${native[@]}") ;;
+  windows) wanted=("${windows[@]}") ;;
+  *) echo "usage: $0 native|windows" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+  exit 1
+fi
+if [ "$1" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -q
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
