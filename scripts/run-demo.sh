@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh native
 cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target tarvex-host
-build/release/bin/tarvex-host "$@"
+build/release/bin/tarvex-host run "$@"
