@@ -8,7 +8,6 @@
 #endif
 
 namespace tarvex::host {
-namespace {
 
 std::filesystem::path executableDirectory() {
 #ifdef _WIN32
@@ -20,8 +19,6 @@ std::filesystem::path executableDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 #endif
 }
-
-} // namespace
 
 std::filesystem::path defaultPluginPath() {
   if (const char *chosen = std::getenv("TARVEX_PLUGIN"); chosen != nullptr && *chosen != '\0') {

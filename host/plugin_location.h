@@ -5,6 +5,9 @@
 
 namespace tarvex::host {
 
+// The folder of the running executable.
+std::filesystem::path executableDirectory();
+
 // $TARVEX_PLUGIN when set, otherwise the plug-in built beside the running executable.
 std::filesystem::path defaultPluginPath();
 
