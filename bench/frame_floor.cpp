@@ -8,6 +8,8 @@ namespace {
 
 constexpr char kPrefix[] = "Tarvex d : ";
 constexpr double kStep = 100.0;
+constexpr double kEyeHeight = 10.0;
+constexpr double kSwingTurn = 3.1415926 - 0.2; // a half turn less the swing angle
 
 HostServices services{};
 Vec3 camera{};
@@ -21,7 +23,7 @@ template <typename Fn> Fn entry(HostServiceIndex index) {
 }
 
 void measureAndReport(const Vec3 &target, Vec3 &out) {
-  out = camera;
+  out = {camera.x, camera.y, target.z + kEyeHeight};
   measured = entry<HostPointToPolarFn>(HostEntryPointToPolar)(&out, &target);
   char *const digits = text + sizeof(kPrefix) - 1;
   *std::to_chars(digits, text + sizeof(text) - 1, static_cast<int32_t>(measured.distance)).ptr =
@@ -47,6 +49,12 @@ void floorUpdate(InstanceSlot *, const Vec3 *target, const double *, Vec3 *out) 
 void floorStepUpdate(InstanceSlot *, const Vec3 *target, const double *, Vec3 *out) {
   const Polar3 step{measured.angle1, measured.angle2, kStep};
   camera = entry<HostPolarToPointFn>(HostEntryPolarToPoint)(&camera, &step);
+  measureAndReport(*target, *out);
+}
+
+void floorSwingUpdate(InstanceSlot *, const Vec3 *target, const double *, Vec3 *out) {
+  const Polar3 turn{measured.angle1 + kSwingTurn, measured.angle2 + kSwingTurn, measured.distance};
+  camera = entry<HostPolarToPointFn>(HostEntryPolarToPoint)(target, &turn);
   measureAndReport(*target, *out);
 }
 

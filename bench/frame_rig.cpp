@@ -61,7 +61,9 @@ FrameRig FrameRig::floor(HostKind host, FrameKind frame) {
   rig.floorSlot_ = std::make_unique<InstanceSlot>(rig.floorInstance_.get());
   rig.slot_ = rig.floorSlot_.get();
   rig.instance_ = rig.floorInstance_.get();
-  rig.update_ = frame == FrameKind::Idle ? floorUpdate : floorStepUpdate;
+  rig.update_ = frame == FrameKind::Idle    ? floorUpdate
+                : frame == FrameKind::Swing ? floorSwingUpdate
+                                            : floorStepUpdate;
   rig.key_ = floorKey;
   floorHandOver(serviceTable(host), {rig.target_.x + kTargetLead, rig.target_.y, rig.target_.z});
   rig.frame<FrameKind::Idle>();

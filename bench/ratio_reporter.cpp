@@ -26,13 +26,12 @@ RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> pa
     : pairs_(std::move(pairs)) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
-  std::vector<Run> aggregates;
+  std::vector<Run> shown;
   for (const Run &run : runs) {
-    if (run.run_type == Run::RT_Aggregate) {
-      aggregates.push_back(run);
-      continue;
+    if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) {
+      shown.push_back(run);
     }
-    if (run.error_occurred) {
+    if (run.run_type == Run::RT_Aggregate || run.error_occurred) {
       continue;
     }
     Figures &figures = figures_[run.run_name.function_name];
@@ -43,7 +42,9 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
     figures.hostAllocations = std::max(figures.hostAllocations, host);
     sawAllocations_ = sawAllocations_ || process != 0.0 || host != 0.0;
   }
-  ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
+  if (!shown.empty()) {
+    ConsoleReporter::ReportRuns(shown);
+  }
 }
 
 void RatioReporter::Finalize() {

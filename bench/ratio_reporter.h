@@ -20,7 +20,7 @@ public:
   // Names of the plug-in benchmarks in report order, each with the name of its floor.
   explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs);
 
-  // Shows only the aggregates when there are repetitions; keeps every repetition's figures.
+  // Shows only the aggregates of repeated benchmarks; keeps every repetition's figures.
   void ReportRuns(const std::vector<Run> &runs) override;
   void Finalize() override;
 
