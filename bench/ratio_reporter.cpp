@@ -22,8 +22,23 @@ double counter(const benchmark::BenchmarkReporter::Run &run, const char *name) {
 
 } // namespace
 
-RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
-    : pairs_(std::move(pairs)) {}
+RatioReporter::RatioReporter(const std::vector<std::string> &names) {
+  for (const std::string &name : names) {
+    figures_.push_back({});
+    figures_.back().name = name;
+  }
+}
+
+RatioReporter::Figures &RatioReporter::figuresOf(const std::string &name) {
+  const auto found = std::find_if(figures_.begin(), figures_.end(),
+                                  [&name](const Figures &figures) { return figures.name == name; });
+  if (found != figures_.end()) {
+    return *found;
+  }
+  figures_.push_back({});
+  figures_.back().name = name;
+  return figures_.back();
+}
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
   std::vector<Run> shown;
@@ -34,8 +49,10 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
     if (run.run_type == Run::RT_Aggregate || run.error_occurred) {
       continue;
     }
-    Figures &figures = figures_[run.run_name.function_name];
-    figures.nanoseconds.push_back(run.GetAdjustedCPUTime());
+    Figures &figures = figuresOf(run.run_name.function_name);
+    figures.plugin.push_back(counter(run, kPluginNanoseconds));
+    figures.floor.push_back(counter(run, kFloorNanoseconds));
+    figures.ratio.push_back(counter(run, kRatio));
     const double process = counter(run, kProcessAllocations);
     const double host = counter(run, kHostAllocations);
     figures.processAllocations = std::max(figures.processAllocations, process);
@@ -51,20 +68,18 @@ void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
   std::FILE *out = stdout;
   std::fflush(out);
-  std::fprintf(out,
-               "\nCPU time per frame, median of the repetitions; ratio = plug-in / its floor.\n");
-  std::fprintf(out, "%-32s %8s %9s %6s  %s\n", "frame", "ns", "floor ns", "ratio",
+  std::fprintf(
+      out,
+      "\nPer frame, medians over the repetitions; ratio = plug-in / its floor, block by block.\n");
+  std::fprintf(out, "%-24s %8s %9s %6s  %s\n", "frame/host", "ns", "floor ns", "ratio",
                "allocs/frame (heap/host)");
-  for (const auto &[name, floor] : pairs_) {
-    if (figures_.count(name) == 0 || figures_.count(floor) == 0) {
+  for (const Figures &figures : figures_) {
+    if (figures.ratio.empty()) {
       continue; // left out by a filter
     }
-    const Figures &plugin = figures_[name];
-    const double nanoseconds = median(plugin.nanoseconds);
-    const double floorNanoseconds = median(figures_[floor].nanoseconds);
-    const double ratio = floorNanoseconds > 0.0 ? nanoseconds / floorNanoseconds : 0.0;
-    std::fprintf(out, "%-32s %8.2f %9.2f %6.2f  %g/%g\n", name.c_str(), nanoseconds,
-                 floorNanoseconds, ratio, plugin.processAllocations, plugin.hostAllocations);
+    std::fprintf(out, "%-24s %8.2f %9.2f %6.2f  %g/%g\n", figures.name.c_str(),
+                 median(figures.plugin), median(figures.floor), median(figures.ratio),
+                 figures.processAllocations, figures.hostAllocations);
   }
   std::fprintf(out, "goal: ratio at most %.2f on the no-op host; allocations: %s\n", kGoalRatio,
                sawAllocations_ ? "SOME (must be none)" : "none");

@@ -1,26 +1,30 @@
-// The console report, followed by a summary: for every plug-in frame its median CPU time, the
-// median of its floor from the same run, their ratio, and the allocations counted per frame.
+// The console report, followed by a summary: for every frame the medians over the repetitions
+// of the plug-in's time, its floor's time and their ratio, and the allocations per frame.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tarvex::bench {
 
+// Counters every benchmark reports, per frame.
+inline constexpr char kPluginNanoseconds[] = "ns";
+inline constexpr char kFloorNanoseconds[] = "floor_ns";
+inline constexpr char kRatio[] = "ratio";
 inline constexpr char kProcessAllocations[] = "allocs";
 inline constexpr char kHostAllocations[] = "host_allocs";
+
 inline constexpr double kGoalRatio = 1.25;
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  // Names of the plug-in benchmarks in report order, each with the name of its floor.
-  explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs);
+  // The benchmarks' names, in the order the summary lists them.
+  explicit RatioReporter(const std::vector<std::string> &names);
 
-  // Shows only the aggregates of repeated benchmarks; keeps every repetition's figures.
+  // Shows only the aggregates of repeated benchmarks; keeps every repetition's counters.
   void ReportRuns(const std::vector<Run> &runs) override;
   void Finalize() override;
 
@@ -28,13 +32,17 @@ public:
 
 private:
   struct Figures {
-    std::vector<double> nanoseconds; // CPU time per frame, one per repetition
-    double processAllocations = 0;   // per frame, the most of any repetition
+    std::string name;
+    std::vector<double> plugin; // one per repetition
+    std::vector<double> floor;
+    std::vector<double> ratio;
+    double processAllocations = 0; // the most of any repetition
     double hostAllocations = 0;
   };
 
-  std::vector<std::pair<std::string, std::string>> pairs_;
-  std::map<std::string, Figures> figures_;
+  Figures &figuresOf(const std::string &name);
+
+  std::vector<Figures> figures_;
   bool sawAllocations_ = false;
 };
 

@@ -2,13 +2,12 @@
 
 namespace tarvex::bench {
 
-std::string scenarioName(const Scenario &scenario) {
-  return std::string(scenario.floor ? "floor/" : "plugin/") + frameName(scenario.frame) + "/" +
-         hostName(scenario.host);
+std::string frameOnHostName(const Scenario &scenario) {
+  return std::string(frameName(scenario.frame)) + "/" + hostName(scenario.host);
 }
 
-std::string floorName(const Scenario &scenario) {
-  return scenarioName({scenario.frame, scenario.host, true});
+std::string scenarioName(const Scenario &scenario) {
+  return (scenario.floor ? "floor/" : "plugin/") + frameOnHostName(scenario);
 }
 
 std::vector<Scenario> allScenarios() {

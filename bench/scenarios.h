@@ -15,10 +15,10 @@ struct Scenario {
   bool floor;
 };
 
+// "<frame>/<host>".
+std::string frameOnHostName(const Scenario &scenario);
 // "plugin/<frame>/<host>" or "floor/<frame>/<host>".
 std::string scenarioName(const Scenario &scenario);
-// The name of the floor a plug-in scenario is set against.
-std::string floorName(const Scenario &scenario);
 
 std::vector<Scenario> allScenarios();
 
