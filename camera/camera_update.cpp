@@ -79,21 +79,27 @@ int32_t shownDistance(double distance) {
 
 // "Tarvex d : %5d" of the distance; "nan" in the same field when it is not a number.
 void formatStatus(double distance) {
-  char digits[16];
-  std::ptrdiff_t count = 3;
+  // The value is written behind a field's width of spaces, so the field is its last five
+  // characters whenever it is not wider.
+  char line[kStatusFieldWidth + 16];
+  std::memset(line, ' ', kStatusFieldWidth);
+  char *const value = line + kStatusFieldWidth;
+  char *end = value + 3;
   if (std::isnan(distance)) {
-    std::memcpy(digits, "nan", 3);
+    std::memcpy(value, "nan", 3);
   } else {
-    count = std::to_chars(digits, digits + sizeof(digits), shownDistance(distance)).ptr - digits;
+    end = std::to_chars(value, line + sizeof(line), shownDistance(distance)).ptr;
   }
-  char *cursor = statusText;
-  std::memcpy(cursor, kStatusPrefix, sizeof(kStatusPrefix) - 1);
-  cursor += sizeof(kStatusPrefix) - 1;
-  for (std::ptrdiff_t pad = count; pad < kStatusFieldWidth; ++pad) {
-    *cursor++ = ' ';
+  std::memcpy(statusText, kStatusPrefix, sizeof(kStatusPrefix) - 1);
+  char *const field = statusText + sizeof(kStatusPrefix) - 1;
+  const std::ptrdiff_t count = end - value;
+  if (count <= kStatusFieldWidth) {
+    std::memcpy(field, end - kStatusFieldWidth, kStatusFieldWidth);
+    field[kStatusFieldWidth] = '\0';
+  } else {
+    std::memcpy(field, value, static_cast<std::size_t>(count));
+    field[count] = '\0';
   }
-  std::memcpy(cursor, digits, static_cast<std::size_t>(count));
-  cursor[count] = '\0';
 }
 
 void report(const CameraInstance &instance, const Vec3 &target, Vec3 &out) {
