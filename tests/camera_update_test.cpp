@@ -217,8 +217,10 @@ struct StatusCase {
 class StatusLineTest : public UpdateTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusLineTest, ShowsTheTruncatedDistance) {
-  measured.distance = GetParam().distance;
   slot = session.create();
+  measured.distance = -2147483648.0; // the widest line first, so a misplaced terminator shows
+  frame();
+  measured.distance = GetParam().distance;
   host.clearCalls();
   frame();
   const auto texts = host.callsTo(HostEntryShowText);
@@ -234,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{42.9, "Tarvex d :    42"}, StatusCase{0.99, "Tarvex d :     0"},
         StatusCase{12345.6, "Tarvex d : 12345"}, StatusCase{123456.0, "Tarvex d : 123456"},
         StatusCase{99999.99, "Tarvex d : 99999"}, StatusCase{0.0, "Tarvex d :     0"},
+        StatusCase{9.99, "Tarvex d :     9"}, StatusCase{10.0, "Tarvex d :    10"},
+        StatusCase{999.0, "Tarvex d :   999"}, StatusCase{1000.0, "Tarvex d :  1000"},
+        StatusCase{100000.0, "Tarvex d : 100000"}, StatusCase{-10000.0, "Tarvex d : -10000"},
         StatusCase{-0.0, "Tarvex d :     0"}, StatusCase{-0.99, "Tarvex d :     0"},
         StatusCase{-42.9, "Tarvex d :   -42"}, StatusCase{-1234.5, "Tarvex d : -1234"},
         StatusCase{-12345.0, "Tarvex d : -12345"},
