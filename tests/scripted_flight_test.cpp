@@ -41,17 +41,29 @@ std::vector<std::string> statusTexts(const FlightRecord &flight) {
   return texts;
 }
 
+// x, y, z of each frame; z is always the target's height plus 10.
+constexpr uint64_t kRecordedPositions[] = {
+    0x406b900000000000u, 0xc039f6db6db6db6eu, 0x4031000000000000u, 0x406b900000000000u,
+    0xc03d0687d6343eb2u, 0x4031000000000000u, 0x406feea083811f6bu, 0x402bdc93b4c7adfcu,
+    0x4031000000000000u, 0x40753c2ad00b0b72u, 0x4047bdb9aefb6928u, 0x4031000000000000u,
+    0x407a2e76a281ce67u, 0x40540086bf6bec8fu, 0x4031000000000000u, 0x40802814feb6cb20u,
+    0x405e140835f3b5a0u, 0x4031000000000000u, 0x4035a9cab8623400u, 0xc056f093756bf560u,
+    0x4031000000000000u, 0x403c4a883ac55466u, 0xc0577856d67cb3b3u, 0x4031000000000000u,
+    0x4041595b71bd3e20u, 0xc057fe29b62a769eu, 0x4031000000000000u, 0x4044721ca9ae66b8u,
+    0xc05882132c3fccb2u, 0x4031000000000000u,
+};
+
 TEST(ScriptedFlight, MatchesTheRecordBitForBit) {
   const FlightRecord flight = flyScriptedFlight();
   EXPECT_EQ(flight.label, "Move View");
   EXPECT_THAT(flight.keyAnswers, ::testing::Each(1));
-  std::printf("positions:");
-  for (uint64_t b : positionBits(flight))
-    std::printf(" 0x%016llxu,", (unsigned long long)b);
-  std::printf("\ntexts:");
-  for (auto &t : statusTexts(flight))
-    std::printf(" \"%s\",", t.c_str());
-  std::printf("\ndigest: 0x%016llxu\n", (unsigned long long)digestOfCalls(flight));
+  EXPECT_THAT(positionBits(flight), ::testing::ElementsAreArray(kRecordedPositions));
+  EXPECT_THAT(statusTexts(flight),
+              ::testing::ElementsAre("Tarvex d :   124", "Tarvex d :   121", "Tarvex d :   199",
+                                     "Tarvex d :   316", "Tarvex d :   428", "Tarvex d :   567",
+                                     "Tarvex d :   160", "Tarvex d :   155", "Tarvex d :   151",
+                                     "Tarvex d :   147"));
+  EXPECT_EQ(digestOfCalls(flight), 0xecaca54f8f53211au) << "a host call differs in some bit";
 }
 
 } // namespace
