@@ -56,6 +56,7 @@ if "$wine_lib/wine" --version >/dev/null 2>&1; then
 else
   wine=$emulated/lib/wine/wine
   wineserver=$emulated/lib/wine/wineserver
+  export TARVEX_EMULATED_CPU=qemu-i386
 fi
 
 server_running() {

@@ -8,6 +8,9 @@
 
 #include <float.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace tarvex::test {
 namespace {
 
@@ -32,6 +35,10 @@ TEST_P(ShiftedStackTest, FliesAsOnAnAlignedStack) {
 
 INSTANTIATE_TEST_SUITE_P(ByteShifts, ShiftedStackTest, ::testing::Values(4, 8, 12));
 
+// SSE2 arithmetic ignores the x87 precision on real processors; qemu's emulation does not.
+// The Wine runner says when it emulates the processor.
+bool emulatedProcessor() { return std::getenv("TARVEX_EMULATED_CPU") != nullptr; }
+
 class X87PrecisionTest : public ::testing::TestWithParam<unsigned> {
 protected:
   ~X87PrecisionTest() override { _controlfp(initialPrecision_, _MCW_PC); }
@@ -44,7 +51,15 @@ TEST_P(X87PrecisionTest, FliesAsAtStartUpPrecision) {
   expectSameFlight(flyScriptedFlight(), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Precisions, X87PrecisionTest, ::testing::Values(_PC_24, _PC_53, _PC_64));
+// Under qemu the 24-bit precision cannot be judged: it rounds SSE2 arithmetic too.
+std::vector<unsigned> precisionsToTry() {
+  if (emulatedProcessor()) {
+    return {_PC_53, _PC_64};
+  }
+  return {_PC_24, _PC_53, _PC_64};
+}
+
+INSTANTIATE_TEST_SUITE_P(Precisions, X87PrecisionTest, ::testing::ValuesIn(precisionsToTry()));
 
 } // namespace
 } // namespace tarvex::test
