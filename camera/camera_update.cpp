@@ -3,11 +3,17 @@
 #include "camera/camera_state.h"
 #include "plugin/host_services.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+// Each float and double result is rounded to its own type, whatever precision the host has set
+// the x87 unit to: the 32-bit build computes in SSE2.
+static_assert(FLT_EVAL_METHOD == 0,
+              "floating-point expressions must be evaluated in their own type");
 
 namespace tarvex {
 namespace {

@@ -1,5 +1,7 @@
 #include "host/plugin_loader.h"
 
+#include "host/plugin_entry_guard.h"
+
 #include <atomic>
 #include <string>
 #include <system_error>
@@ -66,7 +68,7 @@ template <typename Fn> void bind(void *handle, const fs::path &path, const char 
   if (symbol == nullptr) {
     throw PluginLoadError("plug-in '" + path.string() + "' has no entry point '" + name + "'");
   }
-  slot = reinterpret_cast<Fn>(symbol);
+  slot = guarded(reinterpret_cast<Fn>(symbol));
 }
 
 fs::path privateCopyName(const fs::path &path) {

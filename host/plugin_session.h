@@ -2,6 +2,7 @@
 // table handed over, the description and callback records filled, thin calls into callbacks.
 #pragma once
 
+#include "host/plugin_entry_guard.h"
 #include "host/plugin_loader.h"
 #include "host/stand_in_host.h"
 
@@ -23,7 +24,7 @@ public:
   int32_t initAnswer() const { return initAnswer_; }
 
   template <typename Fn> Fn callback(PluginCallbackIndex index) const {
-    return reinterpret_cast<Fn>(callbacks_.entries[index]);
+    return guarded(reinterpret_cast<Fn>(callbacks_.entries[index]));
   }
 
   // The slot the plug-in wrote for a new "came"/"move" instance.

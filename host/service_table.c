@@ -1,7 +1,6 @@
-/* The stand-in host's service functions, with the exact types of the service table. */
+/* The stand-in host's service functions, with the exact types of the service table. Needs no C
+ * library, so any compiler for the host's platform can build it, alone. */
 #include "host/host_backend.h"
-
-#include <string.h>
 
 static InstanceSlot *TARVEX_CDECL serviceInstanceSlot(int32_t referenceNumber) {
   return standInInstanceSlot(referenceNumber);
@@ -45,7 +44,9 @@ static int32_t TARVEX_CDECL serviceResetBlocked(void) { return standInResetBlock
 #define TARVEX_INSTALL(table, index, function) (table)->entries[index] = (TarvexEntry)(function)
 
 void standInFillServiceTable(HostServices *table) {
-  memset(table, 0, sizeof(*table));
+  for (size_t index = 0; index < HostServiceCount; ++index) {
+    table->entries[index] = NULL;
+  }
   TARVEX_INSTALL(table, HostEntryInstanceSlot, serviceInstanceSlot);
   TARVEX_INSTALL(table, HostEntryRegisterCamera, serviceRegisterCamera);
   TARVEX_INSTALL(table, HostEntryPolarToPoint, servicePolarToPoint);

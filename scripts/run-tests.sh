@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native leg with sanitizers.
+# Builds and runs every test: the native leg with sanitizers, then the Windows leg
+# (Tarvex_v1.0.dll and the tests under Wine). When the Windows packages are missing and cannot be
+# installed, the Windows leg is skipped with a message, except under CI, which runs both legs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
 scripts/install-deps.sh native
 cmake --preset native
-cmake --build --preset native -j "$(nproc)"
-ctest --preset native -j "$(nproc)"
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+if ! scripts/install-deps.sh windows; then
+  if [ "${CI:-}" = true ]; then
+    echo "the Windows leg's packages could not be installed; CI runs both legs" >&2
+    exit 1
+  fi
+  echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
+  exit 0
+fi
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"
