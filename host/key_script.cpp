@@ -94,7 +94,12 @@ std::vector<uint32_t> parseKeyScript(std::string_view script) {
 std::string keyName(uint32_t code) {
   const auto *found = std::find_if(kNamedKeys.begin(), kNamedKeys.end(),
                                    [code](const NamedKey &key) { return key.code == code; });
-  return found != kNamedKeys.end() ? std::string(found->name) : "#" + std::to_string(code);
+  if (found != kNamedKeys.end()) {
+    return std::string(found->name);
+  }
+  std::string raw = "#";
+  raw += std::to_string(code);
+  return raw;
 }
 
 } // namespace tarvex::host

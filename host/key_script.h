@@ -19,10 +19,10 @@ enum HostKey : uint32_t {
   HostKeyDown = 80
 };
 
-// The built-in demo: the approach, the step past the target that reverses Up into back steps,
-// a key outside the five that undoes the reversal, back steps with Down, swings to the right
-// with a growing swing angle and back to the left, and End.
-inline constexpr char kDemoKeyScript[] = "up*11 up other up down*2 right*4 left*4 end";
+// The built-in demo: swings to the right with a growing swing angle and back to the left, the
+// approach, the step past the target that turns Up into back steps, a key outside the five that
+// undoes that, back steps with Down, and End.
+inline constexpr char kDemoKeyScript[] = "right*4 left*2 up*10 up other up down*2 end";
 
 // The message names the offending word and its position in the script, counted from 1.
 class KeyScriptError : public std::invalid_argument {

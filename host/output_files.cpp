@@ -18,13 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path temporaryBeside(const fs::path &target, std::size_t index) {
-  const fs::path name = "." + target.filename().string() + ".tmp-" + std::to_string(getpid()) +
-                        "-" + std::to_string(index);
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(index);
   return target.parent_path() / name;
 }
 
 std::string failure(const fs::path &target, const std::string &reason) {
-  return "cannot write '" + target.string() + "': " + reason;
+  std::string message = "cannot write '";
+  message += target.string();
+  message += "': ";
+  message += reason;
+  return message;
 }
 
 void writeTemporary(const fs::path &temporary, const fs::path &target,

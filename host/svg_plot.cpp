@@ -109,7 +109,9 @@ std::string axes(const Panel &panel, const Range &leftRight, const std::string &
   return svg + "</g>\n";
 }
 
-std::string polyline(const std::vector<std::pair<double, double>> &points, const char *id) {
+using Point = std::pair<double, double>;
+
+std::string polyline(const std::vector<Point> &points, const char *id) {
   std::string svg = "<polyline id=\"" + std::string(id) + "\" fill=\"none\" stroke=\"" +
                     kPathColour + "\" stroke-width=\"1.5\" points=\"";
   for (const auto &[x, y] : points) {
@@ -118,6 +120,44 @@ std::string polyline(const std::vector<std::pair<double, double>> &points, const
     }
   }
   return svg + "\"/>\n";
+}
+
+bool isSwing(const FrameRecord &frame) {
+  return frame.key && frame.taken && (*frame.key == HostKeyLeft || *frame.key == HostKeyRight);
+}
+
+// The camera's path frame by frame: straight steps, and arcs about the target for swings.
+std::string flightPath(const std::vector<FrameRecord> &frames, const std::vector<Point> &points,
+                       const Point &target) {
+  std::string data;
+  bool drawing = false;
+  for (std::size_t index = 0; index < points.size(); ++index) {
+    const auto &[x, y] = points[index];
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      drawing = false;
+      continue;
+    }
+    const std::string to = number(x) + " " + number(y) + " ";
+    if (!drawing) {
+      data += "M " + to;
+    } else if (isSwing(frames[index])) {
+      const auto &[fromX, fromY] = points[index - 1];
+      const double radius = (std::hypot(fromX - target.first, fromY - target.second) +
+                             std::hypot(x - target.first, y - target.second)) /
+                            2;
+      const double turn = (fromX - target.first) * (y - target.second) -
+                          (fromY - target.second) * (x - target.first);
+      data +=
+          "A " + number(radius) + " " + number(radius) + " 0 0 " + (turn > 0 ? "1 " : "0 ") + to;
+    } else {
+      data += "L " + to;
+    }
+    drawing = true;
+  }
+  std::string svg = "<path id=\"path\" fill=\"none\" stroke=\"";
+  svg += kPathColour;
+  svg += "\" stroke-width=\"1.5\" d=\"" + data + "\"/>\n";
+  return svg;
 }
 
 std::string keyMarker(const FrameRecord &frame, double x, double y) {
@@ -157,13 +197,13 @@ std::string mapDrawing(const std::vector<FrameRecord> &frames) {
   std::string svg = axes(panel, kMapLeftRight, "x (host units)", "y (host units)");
   svg += text(kMapLeftRight.low, kPlotTopBottom.low - 10, "Path seen from above",
               " font-size=\"14\" font-weight=\"bold\"");
-  std::vector<std::pair<double, double>> points;
+  std::vector<Point> points;
   for (const FrameRecord &frame : frames) {
     points.emplace_back(panel.x(frame.camera.x), panel.y(frame.camera.y));
   }
-  svg += polyline(points, "path");
   if (!frames.empty()) {
     const double tx = panel.x(frames.back().target.x), ty = panel.y(frames.back().target.y);
+    svg += flightPath(frames, points, {tx, ty});
     svg += "<g id=\"target\" stroke=\"" + std::string(kTargetColour) + "\" stroke-width=\"2\">\n";
     svg += "<circle cx=\"" + number(tx) + "\" cy=\"" + number(ty) + "\" r=\"7\" fill=\"none\"/>\n";
     svg += line(tx - 11, ty, tx + 11, ty, "") + line(tx, ty - 11, tx, ty + 11, "");
@@ -190,7 +230,7 @@ std::string distanceDrawing(const std::vector<FrameRecord> &frames) {
   const Range distanceRange = rangeAround(distances, 0.0, 1.0);
   const double lastFrame = frames.empty() ? 1.0 : std::max(1, frames.back().frame);
   const Panel panel{
-      LinearScale({0.0, lastFrame}, kDistanceLeftRight),
+      LinearScale({0.0, lastFrame}, kDistanceLeftRight, 1.0),
       LinearScale({0.0, distanceRange.high * 1.05}, {kPlotTopBottom.high, kPlotTopBottom.low})};
   std::string svg = axes(panel, kDistanceLeftRight, "frame", "distance to target (host units)");
   svg += text(kDistanceLeftRight.low, kPlotTopBottom.low - 10, "Distance to the target",
@@ -202,7 +242,7 @@ std::string distanceDrawing(const std::vector<FrameRecord> &frames) {
     svg += text(kDistanceLeftRight.high - 4, at - 5, "100",
                 " text-anchor=\"end\" fill=\"" + std::string(kTargetColour) + "\"");
   }
-  std::vector<std::pair<double, double>> points;
+  std::vector<Point> points;
   for (const FrameRecord &frame : frames) {
     points.emplace_back(panel.x(frame.frame), panel.y(frame.distance()));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace tarvex::test {
 namespace {
@@ -65,7 +66,7 @@ bool tagsBalance(const std::string &svg) {
 std::string attributeAfter(const std::string &svg, const std::string &after,
                            const std::string &name) {
   const auto element = svg.find(after);
-  const auto start = svg.find(name + "=\"", element) + name.size() + 2;
+  const auto start = svg.find(" " + name + "=\"", element) + name.size() + 3;
   return svg.substr(start, svg.find('"', start) - start);
 }
 
@@ -79,14 +80,45 @@ TEST(FlightSvg, IsOneSvgElementWithBalancedTags) {
 
 TEST(FlightSvg, HoldsThePathTheTargetAndOneMarkerPerKeyInEachPanel) {
   const std::string svg = host::flightSvg(threeFrames(), "flight");
-  EXPECT_THAT(svg, HasSubstr("<polyline id=\"path\""));
+  EXPECT_THAT(svg, HasSubstr("<path id=\"path\""));
   EXPECT_THAT(svg, HasSubstr("<polyline id=\"distance\""));
   EXPECT_THAT(svg, HasSubstr("<g id=\"target\""));
   EXPECT_THAT(svg, HasSubstr("<rect id=\"start\""));
   EXPECT_EQ(count(svg, "<circle class=\"key\""), 4u) << "two keys, two panels";
   EXPECT_THAT(svg, HasSubstr("frame 1: up, taken; Tarvex d : &lt;1&gt;"));
   EXPECT_THAT(svg, HasSubstr("frame 2: #13, not taken"));
-  EXPECT_EQ(count(attributeAfter(svg, "id=\"path\"", "points"), ","), 3u) << "one point per frame";
+  EXPECT_EQ(attributeAfter(svg, "id=\"path\"", "d"), "M 477.5 280.0 L 440.0 280.0 L 440.0 280.0 ")
+      << "one point per frame";
+  EXPECT_EQ(count(attributeAfter(svg, "id=\"distance\"", "points"), ","), 3u);
+}
+
+TEST(FlightSvg, SwingsAreArcsAboutTheTargetTurningTheWayTheCameraWent) {
+  // Seen from above: a quarter turn to the right, back to the left, and a refused left.
+  const std::vector<FrameRecord> frames{frameAt(0, 0, 100, std::nullopt, false),
+                                        frameAt(1, 100, 0, 77, true), frameAt(2, 0, 100, 75, true),
+                                        frameAt(3, 0, 100, 75, false)};
+  const std::string path = attributeAfter(host::flightSvg(frames, "swings"), "id=\"path\"", "d");
+  std::vector<std::string> commands;
+  for (std::size_t at = 0; at < path.size(); at = path.find_first_of("MLA", at + 1)) {
+    commands.push_back(path.substr(at, 1));
+  }
+  ASSERT_EQ(commands, (std::vector<std::string>{"M", "A", "A", "L"})) << path;
+  // An arc's radius and sweep flag: 1 turns clockwise on the page, whose y grows downward.
+  const auto arc = [&](std::size_t which) {
+    std::size_t at = path.find('A');
+    for (std::size_t skipped = 0; skipped < which; ++skipped) {
+      at = path.find('A', at + 1);
+    }
+    std::istringstream fields(path.substr(at + 1));
+    double radiusX = 0, radiusY = 0, rotation = 0;
+    int large = 0, sweep = 0;
+    fields >> radiusX >> radiusY >> rotation >> large >> sweep;
+    return std::pair{radiusX, sweep};
+  };
+  EXPECT_EQ(arc(0).second, 1) << "the right swing goes clockwise";
+  EXPECT_EQ(arc(1).second, 0) << "the left swing goes back";
+  const double pixelsPerUnit = 420.0 / (100.0 * 1.12); // the span and 6% each side
+  EXPECT_NEAR(arc(0).first, 100.0 * pixelsPerUnit, 0.1) << "about the target";
 }
 
 TEST(FlightSvg, LabelsBothAxesOfBothPanels) {

@@ -5,6 +5,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -15,7 +16,6 @@ namespace {
 constexpr int kPanelWidth = 40;
 constexpr int kSmallestMapWidth = 24;
 constexpr int kSmallestHeight = 16;
-constexpr std::size_t kKeysShown = 8;
 
 void put(int row, int column, const std::string &text) {
   if (row >= 0 && row < LINES && column < COLS) {
@@ -32,30 +32,35 @@ std::string format(const char *pattern, auto... values) {
 std::string lastSwing(const std::vector<FrameRecord> &frames) {
   for (std::size_t index = frames.size(); index-- > 1;) {
     if (const auto swing = impliedSwingAngle(frames[index - 1], frames[index])) {
-      return format("%.6f rad (%.3f deg), %s", *swing, *swing * 180.0 / std::numbers::pi,
-                    keyName(*frames[index].key).c_str());
+      return format("%s %.6f (%.3f deg)", keyName(*frames[index].key).c_str(), *swing,
+                    *swing * 180.0 / std::numbers::pi);
     }
   }
   return "no swing yet";
 }
 
-std::string lastKeys(const std::vector<FrameRecord> &frames) {
+// The newest keys that fit in `width`, oldest first.
+std::string lastKeys(const std::vector<FrameRecord> &frames, std::size_t width) {
   std::string shown;
-  std::size_t count = 0;
-  for (auto frame = frames.rbegin(); frame != frames.rend() && count < kKeysShown; ++frame) {
-    if (frame->key) {
-      const std::string name = keyName(*frame->key);
-      shown = (frame->taken ? name : "[" + name + "]") + (shown.empty() ? "" : " ") + shown;
-      ++count;
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    if (!frame->key) {
+      continue;
     }
+    const std::string name = keyName(*frame->key);
+    const std::string word = frame->taken ? name : "[" + name + "]";
+    if (shown.size() + word.size() + 1 > width) {
+      break;
+    }
+    shown = word + (shown.empty() ? "" : " ") + shown;
   }
   return shown.empty() ? "none yet" : shown;
 }
 
 void drawMap(const std::vector<FrameRecord> &frames, int width, int height) {
-  const std::string border = "+" + std::string(width - 2, '-') + "+";
-  put(1, 0, border);
-  put(height, 0, border);
+  std::string edge(width, '-');
+  edge.front() = edge.back() = '+';
+  put(1, 0, edge);
+  put(height, 0, edge);
   const FlightMap map = drawFlightMap(frames, width - 2, height - 2);
   for (int row = 0; row < height - 2; ++row) {
     put(row + 2, 0, "|" + map.rows[row] + "|");
@@ -84,7 +89,8 @@ void drawPanel(const CameraFlight &flight, int column) {
   line(format("frame    %d", last.frame));
   line(format("clock    %u us", last.clock));
   ++row;
-  line("keys     " + lastKeys(frames));
+  const std::string keysLabel = "keys     ";
+  line(keysLabel + lastKeys(frames, std::max(0, COLS - column) - keysLabel.size()));
   line("         [key] = not taken");
   ++row;
   line("@ camera  -/|\\ heading  + target");
