@@ -4,6 +4,7 @@
 #include "host/plugin_location.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace tarvex::host::cli {
 namespace {
@@ -22,9 +23,22 @@ CLI::Validator numberList(std::size_t fewest, std::size_t most) {
       "");
 }
 
+std::string joined(std::initializer_list<double> numbers) {
+  std::string text;
+  for (const double number : numbers) {
+    char item[32];
+    std::snprintf(item, sizeof(item), "%s%g", text.empty() ? "" : ",", number);
+    text += item;
+  }
+  return text;
+}
+
 } // namespace
 
 void addFlightOptions(CLI::App &command, FlightOptions &options) {
+  const FlightSettings defaults;
+  options.target = joined({defaults.target.x, defaults.target.y, defaults.target.z});
+  options.startAngles = joined({defaults.startAngles[0], defaults.startAngles[1]});
   command
       .add_option("plugin", options.plugin,
                   "Plug-in file to load (default: $TARVEX_PLUGIN, else the one built beside "

@@ -12,10 +12,11 @@ namespace tarvex::host::cli {
 
 struct FlightOptions {
   std::string plugin;
-  std::string target = "0,0,0";
-  std::string startAngles = "0.5,0.3";
+  std::string target;
+  std::string startAngles;
 };
 
+// Adds the options, their defaults taken from FlightSettings.
 void addFlightOptions(CLI::App &command, FlightOptions &options);
 
 // The plug-in named on the command line, or the one built beside this tool.
