@@ -103,6 +103,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const fs::path &file, const f
   std::string reason;
   void *handle = openLibrary(file, reason);
   if (handle == nullptr) {
+    // The system names the file it opened; the user knows the one they gave.
+    for (std::size_t at; !copy.empty() && (at = reason.find(copy.string())) != std::string::npos;) {
+      reason.replace(at, copy.string().size(), path.string());
+    }
     throw PluginLoadError("cannot load plug-in '" + path.string() + "': " + reason);
   }
   std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle, path, copy));

@@ -1,37 +1,123 @@
 #include "host/cli/commands.h"
-#include "host/plugin_location.h"
-#include "host/plugin_session.h"
+#include "host/cli/flight_options.h"
+#include "host/flight_text.h"
+#include "host/key_script.h"
+#include "host/output_files.h"
+#include "host/svg_plot.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace tarvex::host::cli {
+namespace {
+
+struct RunOptions {
+  FlightOptions flight;
+  std::string keys;
+  int framesPerKey = 1;
+  uint32_t clockStep = FlightSettings{}.clockStep;
+  std::string trace;
+  std::string svg;
+};
+
+CLI::Validator keyScript() {
+  return CLI::Validator(
+      [](std::string &script) -> std::string {
+        try {
+          parseKeyScript(script);
+          return {};
+        } catch (const KeyScriptError &error) {
+          return error.what();
+        }
+      },
+      "");
+}
+
+std::string describeSettings(const FlightSettings &settings) {
+  char text[256];
+  std::snprintf(text, sizeof(text),
+                "target   (%g, %g, %g), height drift %g per frame; start angles %g, %g\n"
+                "timing   %d frame(s) per key, host clock +%u before each key\n",
+                settings.target.x, settings.target.y, settings.target.z, settings.targetDrift,
+                settings.startAngles[0], settings.startAngles[1], settings.framesPerKey,
+                settings.clockStep);
+  return text;
+}
+
+void run(const RunOptions &options) {
+  const std::filesystem::path plugin = pluginPath(options.flight);
+  FlightSettings settings = flightSettings(options.flight);
+  settings.framesPerKey = options.framesPerKey;
+  settings.clockStep = options.clockStep;
+  const bool demo = options.keys.empty();
+  const std::string script = demo ? kDemoKeyScript : options.keys;
+  try {
+    CameraFlight flight(plugin, settings);
+    flyKeyScript(flight, parseKeyScript(script));
+
+    std::vector<OutputFile> outputs;
+    if (!options.trace.empty()) {
+      outputs.emplace_back(options.trace, traceCsv(flight.frames()));
+    }
+    if (!options.svg.empty()) {
+      const std::string title = "Tarvex flight: \"" + flight.label() + "\" from " +
+                                plugin.filename().string() + ", keys: " + script;
+      outputs.emplace_back(options.svg, flightSvg(flight.frames(), title));
+    }
+    writeOutputFiles(outputs);
+
+    std::printf("plug-in  %s\ncamera   \"%s\"\n", plugin.string().c_str(), flight.label().c_str());
+    std::printf("keys     %s%s\n", script.c_str(), demo ? " (the built-in demo)" : "");
+    std::printf("%s\n%s\n", describeSettings(settings).c_str(), frameTableHeader().c_str());
+    for (const FrameRecord &frame : flight.frames()) {
+      std::printf("%s\n", frameTableLine(frame).c_str());
+    }
+    for (const auto &[path, contents] : outputs) {
+      std::printf("wrote    %s\n", path.string().c_str());
+    }
+  } catch (const std::exception &error) {
+    fail(error.what());
+  }
+}
+
+} // namespace
 
 void addRunCommand(CLI::App &app) {
-  auto *run = app.add_subcommand("run", "Load the plug-in, create a camera and show its label");
-  auto plugin = std::make_shared<std::string>();
-  run->add_option("plugin", *plugin, "Plug-in file (default: the one built beside this tool)");
-  run->callback([plugin] {
-    const std::filesystem::path path =
-        plugin->empty() ? defaultPluginPath() : std::filesystem::path(*plugin);
-    try {
-      StandInHost host;
-      PluginSession session(path, host);
-      const PluginInfo &info = session.info();
-      std::printf("plug-in     %s\nSDK version %d\n", path.string().c_str(),
-                  session.exports().getSdkVersion());
-      std::printf("name        %s\nremark      %s\nauthor      %s\nversion     %s\n", info.name,
-                  info.remark, info.author, info.version);
-      std::printf("contact     %s\nnumber      %d\n", info.contact, info.number);
-      InstanceSlot *slot = session.create();
-      std::printf("camera      \"%s\"\n", session.label().c_str());
-      session.destroy(slot);
-      session.exports().kill();
-    } catch (const std::exception &error) {
-      std::fprintf(stderr, "tarvex-host: %s\n", error.what());
-      throw CLI::RuntimeError(1);
-    }
-  });
+  auto options = std::make_shared<RunOptions>();
+  auto *command = app.add_subcommand(
+      "run", "Fly the plug-in headless through a key script and print one line per frame");
+  command->footer(
+      "Each line: frame, key sent and whether the plug-in took it, camera x y z, the status\n"
+      "line as the plug-in showed it, and the two view angles it set. Frame 0 places the\n"
+      "camera; each key is followed by --frames-per-key frames.\n");
+  addFlightOptions(*command, options->flight);
+  command
+      ->add_option("--keys", options->keys,
+                   "Keys to send, separated by blanks or commas: up down left right end, other "
+                   "(code 73), #CODE for any code; NAME*N repeats a key N times. Default: the "
+                   "built-in demo \"" +
+                       std::string(kDemoKeyScript) + "\"")
+      ->type_name("SCRIPT")
+      ->check(keyScript());
+  command
+      ->add_option("--frames-per-key", options->framesPerKey,
+                   "Frames run after each key, the first of them carrying it out")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  command
+      ->add_option("--clock-step", options->clockStep,
+                   "Host clock advance before each key; at most 500000 keeps held Up keys "
+                   "within the plug-in's repeat window")
+      ->capture_default_str();
+  command->add_option("--trace", options->trace, "Write the frames as CSV with a header row")
+      ->type_name("FILE.csv");
+  command
+      ->add_option("--svg", options->svg,
+                   "Write a picture of the flight: path from above, "
+                   "distance over the frames")
+      ->type_name("FILE.svg");
+  command->callback([options] { run(*options); });
 }
 
 } // namespace tarvex::host::cli

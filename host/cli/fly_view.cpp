@@ -1,0 +1,122 @@
+#include "host/cli/fly_view.h"
+
+#include "host/flight_map.h"
+#include "host/key_script.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace tarvex::host::cli {
+namespace {
+
+constexpr int kPanelWidth = 40;
+constexpr int kSmallestMapWidth = 24;
+constexpr int kSmallestHeight = 16;
+
+void put(int row, int column, const std::string &text) {
+  if (row >= 0 && row < LINES && column < COLS) {
+    mvaddnstr(row, column, text.c_str(), COLS - column);
+  }
+}
+
+std::string format(const char *pattern, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof(text), pattern, values...);
+  return text;
+}
+
+std::string lastSwing(const std::vector<FrameRecord> &frames) {
+  for (std::size_t index = frames.size(); index-- > 1;) {
+    if (const auto swing = impliedSwingAngle(frames[index - 1], frames[index])) {
+      return format("%s %.6f (%.3f deg)", keyName(*frames[index].key).c_str(), *swing,
+                    *swing * 180.0 / std::numbers::pi);
+    }
+  }
+  return "no swing yet";
+}
+
+// The newest keys that fit in `width`, oldest first.
+std::string lastKeys(const std::vector<FrameRecord> &frames, std::size_t width) {
+  std::string shown;
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    if (!frame->key) {
+      continue;
+    }
+    const std::string name = keyName(*frame->key);
+    const std::string word = frame->taken ? name : "[" + name + "]";
+    if (shown.size() + word.size() + 1 > width) {
+      break;
+    }
+    shown = word + (shown.empty() ? "" : " ") + shown;
+  }
+  return shown.empty() ? "none yet" : shown;
+}
+
+void drawMap(const std::vector<FrameRecord> &frames, int width, int height) {
+  std::string edge(width, '-');
+  edge.front() = edge.back() = '+';
+  put(1, 0, edge);
+  put(height, 0, edge);
+  const FlightMap map = drawFlightMap(frames, width - 2, height - 2);
+  for (int row = 0; row < height - 2; ++row) {
+    put(row + 2, 0, "|" + map.rows[row] + "|");
+  }
+  put(height + 1, 0,
+      format("1 column = %.4g units, 1 row = %.4g", map.unitsPerColumn, 2.0 * map.unitsPerColumn));
+}
+
+void drawPanel(const CameraFlight &flight, int column) {
+  const std::vector<FrameRecord> &frames = flight.frames();
+  const FrameRecord &last = frames.back();
+  int row = 2;
+  const auto line = [&](const std::string &text) { put(row++, column, text); };
+  line("status   " + (last.status ? "\"" + *last.status + "\"" : std::string("none")));
+  if (last.angles) {
+    line(format("angle 1  %10.6f", double((*last.angles)[0])));
+    line(format("angle 2  %10.6f", double((*last.angles)[1])));
+  } else {
+    line("angles   none");
+  }
+  line("swing    " + lastSwing(frames));
+  ++row;
+  line(format("camera   %.1f, %.1f, %.1f", last.camera.x, last.camera.y, last.camera.z));
+  line(format("target   %.1f, %.1f, %.1f", last.target.x, last.target.y, last.target.z));
+  line(format("distance %.3f", last.distance()));
+  line(format("frame    %d", last.frame));
+  line(format("clock    %u us", last.clock));
+  ++row;
+  const std::string keysLabel = "keys     ";
+  line(keysLabel + lastKeys(frames, std::max(0, COLS - column) - keysLabel.size()));
+  line("         [key] = not taken");
+  ++row;
+  line("@ camera  -/|\\ heading  + target");
+  line("o . trail");
+}
+
+} // namespace
+
+void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
+                   const std::string &note) {
+  erase();
+  put(0, 0, "tarvex-host fly: \"" + flight.label() + "\" from " + pluginName);
+  if (COLS < kSmallestMapWidth + kPanelWidth || LINES < kSmallestHeight) {
+    put(2, 0,
+        format("Make the terminal at least %dx%d.", kSmallestMapWidth + kPanelWidth,
+               kSmallestHeight));
+    put(3, 0, "q quits.");
+  } else {
+    drawMap(flight.frames(), COLS - kPanelWidth, LINES - 3);
+    drawPanel(flight, COLS - kPanelWidth + 2);
+  }
+  put(LINES - 1, 0,
+      note.empty() ? "arrows, End: camera keys   Home PgUp PgDn Ins Del: other "
+                     "codes   q: quit"
+                   : note);
+  refresh();
+}
+
+} // namespace tarvex::host::cli

@@ -1,0 +1,15 @@
+// The screen of an interactive flight: a map scaled to fit on the left, the plug-in's reports
+// and the last keys on the right.
+#pragma once
+
+#include "host/flight.h"
+
+#include <string>
+
+namespace tarvex::host::cli {
+
+// Draws the whole screen for the flight so far; `note` is a one-line remark at the bottom.
+void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
+                   const std::string &note);
+
+} // namespace tarvex::host::cli

@@ -1,0 +1,40 @@
+// Key scripts for headless flights: "up up*3 left right #13 end" becomes a list of key codes.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvex::host {
+
+// The codes the host sends for the camera keys (PC scan codes).
+enum HostKey : uint32_t {
+  HostKeyUp = 72,
+  HostKeyOther = 73, // Page Up: a key outside the five
+  HostKeyLeft = 75,
+  HostKeyRight = 77,
+  HostKeyEnd = 79,
+  HostKeyDown = 80
+};
+
+// The built-in demo: swings to the right with a growing swing angle and back to the left, the
+// approach, the step past the target that turns Up into back steps, a key outside the five that
+// undoes that, back steps with Down, and End.
+inline constexpr char kDemoKeyScript[] = "right*4 left*2 up*10 up other up down*2 end";
+
+// The message names the offending word and its position in the script, counted from 1.
+class KeyScriptError : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Words separated by blanks or commas: up down left right end other, #CODE for any code, each
+// optionally followed by *N to repeat it N times. Names are case-insensitive.
+std::vector<uint32_t> parseKeyScript(std::string_view script);
+
+// "up", "down", "left", "right", "end", "other", or "#CODE" for any other code.
+std::string keyName(uint32_t code);
+
+} // namespace tarvex::host
