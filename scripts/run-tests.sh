@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native leg with sanitizers.
+# Builds and runs every test: the native leg with sanitizers, then the fuzz target built with
+# clang and a short bounded run of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,3 +8,6 @@ scripts/install-deps.sh native
 cmake --preset native
 cmake --build --preset native -j "$(nproc)"
 ctest --preset native -j "$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
+ctest --preset fuzz
