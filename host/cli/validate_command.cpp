@@ -13,6 +13,7 @@ void addValidateCommand(CLI::App &app) {
   auto *validate = app.add_subcommand(
       "validate", "Check a build of the plug-in against the host contract, each check in a "
                   "child process of its own");
+  validate->allow_windows_style_options(false); // "/work/x.dll" is a path, not an option
   struct Choices {
     std::string plugin;
     validate::ValidateOptions options;

@@ -53,8 +53,6 @@ public:
   const NavigationModel &model() const { return model_; }
   std::size_t callsChecked() const { return callsChecked_; }
   std::size_t hostCallsChecked() const { return hostCallsChecked_; }
-  // Heap allocations the plug-in made during its updates.
-  std::size_t updateHeapAllocations() const { return updateHeapAllocations_; }
 
 private:
   void begin(const std::string &call);
@@ -75,7 +73,6 @@ private:
   std::optional<ShownText> shown_;
   std::size_t callsChecked_ = 0;
   std::size_t hostCallsChecked_ = 0;
-  std::size_t updateHeapAllocations_ = 0;
 };
 
 } // namespace tarvex::validate

@@ -3,64 +3,14 @@
 #include "host/validate/breach.h"
 #include "host/validate/child_process.h"
 #include "host/validate/crash_reporter.h"
+#include "host/validate/verdict.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <sstream>
 
 namespace tarvex::validate {
 namespace {
-
-const char *const kVerdicts[] = {"PASSED ", "FAILED ", "CRASHED "};
-
-std::string firstLineStarting(const std::string &text, const std::string &start) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(start, 0) == 0) {
-      return line;
-    }
-  }
-  return {};
-}
-
-std::string verdictLine(const std::string &output, const std::string &name) {
-  for (const char *verdict : kVerdicts) {
-    const std::string start = verdict + name;
-    std::string line = firstLineStarting(output, start);
-    if (line.empty()) {
-      continue;
-    }
-    if (line.size() == start.size() || line[start.size()] == ':' || line[start.size()] == ' ') {
-      return line;
-    }
-  }
-  return {};
-}
-
-// What a child's ending says about its check, as one verdict line.
-std::string verdictOf(const std::string &name, const ChildEnding &ending, int timeoutSeconds) {
-  if (ending.kind == ChildEnding::Kind::TimedOut) {
-    return "TIMEOUT " + name + ": no verdict within " + std::to_string(timeoutSeconds) + " s";
-  }
-  std::string verdict = verdictLine(ending.output, name);
-  const bool cleanEnd = ending.kind == ChildEnding::Kind::Exited;
-  if (verdict.empty()) {
-    verdict = "CRASHED " + name + ": " +
-              (cleanEnd ? "exited with status " : "ended by signal or exception ") +
-              std::to_string(ending.code) + " without a verdict";
-  } else if (verdict.rfind("PASSED", 0) == 0 && !(cleanEnd && ending.code == 0)) {
-    verdict =
-        "CRASHED " + name + ": ended with status " + std::to_string(ending.code) + " after passing";
-  }
-  if (verdict.rfind("CRASHED", 0) == 0) {
-    if (const std::string summary = firstLineStarting(ending.output, "SUMMARY: ");
-        !summary.empty()) {
-      verdict += " (" + summary + ")";
-    }
-  }
-  return verdict;
-}
 
 std::vector<const Check *> chosenChecks(const std::vector<std::string> &only) {
   std::vector<const Check *> chosen;

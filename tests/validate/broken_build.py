@@ -72,6 +72,11 @@ FAULTS = {
         "  formatStatus(lastPolar.distance);\n",
         "  formatStatus(lastPolar.distance); HostFree(HostAlloc(16));\n",
         [r"FAILED update-allocation: .*CameraUpdate.*called HostAlloc\(16\)"], []),
+    "heap-allocation-in-update": (
+        "camera/camera_update.cpp",
+        "  formatStatus(lastPolar.distance);\n",
+        "  formatStatus(lastPolar.distance); { void *volatile block = ::malloc(8); ::free(block); }\n",
+        [r"FAILED update-allocation: .*CameraUpdate.*made 1 heap allocation"], []),
     "key-without-instance-crashes": (
         "camera/camera_keys.cpp",
         "if (currentInstance == nullptr || HostActiveCamera() != CameraIdCode) {",
