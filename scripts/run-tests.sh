@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native leg with sanitizers, then the Windows leg
-# (Tarvex_v1.0.dll and the tests under Wine). When the Windows packages are missing and cannot be
-# installed, the Windows leg is skipped with a message, except under CI, which runs both legs.
+# Builds and runs every test: the native leg with sanitizers, a short bounded run of the fuzz
+# target built with clang, then the Windows leg (Tarvex_v1.0.dll and the tests under Wine). When
+# the Windows packages are missing and cannot be installed, the Windows leg is skipped with a
+# message, except under CI, which runs both legs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +11,10 @@ scripts/install-deps.sh native
 cmake --preset native
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
 
 if ! scripts/install-deps.sh windows; then
   if [ "${CI:-}" = true ]; then

@@ -1,10 +1,66 @@
 #include "host/cli/commands.h"
+#include "host/plugin_location.h"
+#include "host/validate/validator.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
 
 namespace tarvex::host::cli {
 
 void addValidateCommand(CLI::App &app) {
-  auto *validate = app.add_subcommand("validate", "Check a build of the plug-in against the host");
-  validate->callback([] { throw CLI::RuntimeError("tarvex-host: validate is not built yet", 1); });
+  auto *validate = app.add_subcommand(
+      "validate", "Check a build of the plug-in against the host contract, each check in a "
+                  "child process of its own");
+  validate->allow_windows_style_options(false); // "/work/x.dll" is a path, not an option
+  struct Choices {
+    std::string plugin;
+    validate::ValidateOptions options;
+    bool list = false;
+    std::string runCheck;
+  };
+  auto choices = std::make_shared<Choices>();
+  validate::CheckOptions &check = choices->options.check;
+  validate->add_option("plugin", choices->plugin,
+                       "Plug-in file (default: the one built beside this tool)");
+  validate->add_option("--seed", check.seed, "Seed of the first random sequence")
+      ->capture_default_str();
+  validate->add_option("--sequences", check.sequences, "Random call sequences to run")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  validate->add_option("--length", check.length, "Calls in each random sequence")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  validate->add_option("--only", choices->options.only, "Run only the named checks")
+      ->delimiter(',');
+  validate->add_option("--timeout", choices->options.timeoutSeconds, "Seconds each check may take")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  validate->add_flag("--list", choices->list, "List the checks and what each promises");
+  validate->add_option("--run-check", choices->runCheck)->group(""); // in the child process
+  validate->callback([choices] {
+    if (choices->list) {
+      validate::listChecks();
+      return;
+    }
+    validate::CheckOptions &options = choices->options.check;
+    options.plugin = std::filesystem::absolute(
+        choices->plugin.empty() ? defaultPluginPath() : std::filesystem::path(choices->plugin));
+    if (!choices->runCheck.empty()) {
+      validate::runCheckHere(choices->runCheck, options);
+    }
+    int status = 0;
+    try {
+      status = validate::validatePlugin(choices->options);
+    } catch (const std::exception &error) {
+      std::fprintf(stderr, "tarvex-host: %s\n", error.what());
+      status = 2;
+    }
+    if (status != 0) {
+      throw CLI::RuntimeError(status);
+    }
+  });
 }
 
 } // namespace tarvex::host::cli

@@ -1,0 +1,147 @@
+#include "host/validate/crash_reporter.h"
+
+#include "host/validate/call_in_progress.h"
+#include "host/validate/fatal_breach.h"
+#include "host/validate/guarded_memory.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+#define TARVEX_SANITIZER_DEATH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TARVEX_SANITIZER_DEATH 1
+#endif
+#endif
+
+#ifdef TARVEX_SANITIZER_DEATH
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace tarvex::validate {
+namespace {
+
+constexpr int kFatalExit = 70;
+char checkName[128] = "";
+
+// Only async-signal-safe calls from here on: these run in fault handlers.
+void writeOut(const char *text) {
+#ifdef _WIN32
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+#else
+  const ssize_t ignored = write(STDOUT_FILENO, text, std::strlen(text));
+  (void)ignored;
+#endif
+}
+
+void writeVerdict(const char *verdict, const char *first, const char *second, const char *third) {
+  const char *const parts[] = {verdict, " ", checkName, ": ", first, second, third, "\n"};
+  for (const char *part : parts) {
+    writeOut(part);
+  }
+}
+
+[[noreturn]] void endProcess() {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), kFatalExit);
+#endif
+  _exit(kFatalExit);
+}
+
+void reportFault(const void *address, const char *what) {
+  if (const char *region = guardedRegionAt(address); region != nullptr) {
+    writeVerdict("FAILED", callInProgress(), " touched memory past the end of ", region);
+  } else {
+    writeVerdict("CRASHED", what, " during ", callInProgress());
+  }
+  endProcess();
+}
+
+void endWithBreach(const char *message) {
+  std::fflush(stdout);
+  writeVerdict("FAILED", message, "", "");
+  endProcess();
+}
+
+#ifdef TARVEX_SANITIZER_DEATH
+void reportSanitizerDeath() {
+  writeVerdict("CRASHED", "sanitizer report", " during ", callInProgress());
+}
+#endif
+
+#ifdef _WIN32
+LONG WINAPI onException(EXCEPTION_POINTERS *exception) {
+  const EXCEPTION_RECORD &record = *exception->ExceptionRecord;
+  char what[48];
+  std::snprintf(what, sizeof(what), "exception 0x%08lX",
+                static_cast<unsigned long>(record.ExceptionCode));
+  const void *address = nullptr;
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+    address = reinterpret_cast<const void *>(record.ExceptionInformation[1]);
+  }
+  reportFault(address, what);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void installFaultHandlers() { SetUnhandledExceptionFilter(onException); }
+#else
+const char *signalName(int signal) {
+  switch (signal) {
+  case SIGSEGV:
+    return "segmentation fault";
+  case SIGBUS:
+    return "bus error";
+  case SIGFPE:
+    return "arithmetic exception";
+  case SIGILL:
+    return "illegal instruction";
+  default:
+    return "abort";
+  }
+}
+
+void onSignal(int signal, siginfo_t *info, void *) {
+  const bool memoryFault = signal == SIGSEGV || signal == SIGBUS;
+  reportFault(memoryFault ? info->si_addr : nullptr, signalName(signal));
+}
+
+void installFaultHandlers() {
+  // A stack of its own, so that a stack overflow is reported too.
+  static char alternateStack[1 << 16];
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof(alternateStack);
+  sigaltstack(&stack, nullptr);
+  struct sigaction action {};
+  action.sa_sigaction = onSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigaction(signal, &action, nullptr);
+  }
+}
+#endif
+
+} // namespace
+
+void reportFatalEndingsAs(const char *name) {
+  std::snprintf(checkName, sizeof(checkName), "%s", name);
+  setFatalBreachHandler(endWithBreach);
+  installFaultHandlers();
+#ifdef TARVEX_SANITIZER_DEATH
+  __sanitizer_set_death_callback(reportSanitizerDeath);
+#endif
+}
+
+} // namespace tarvex::validate
