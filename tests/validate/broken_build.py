@@ -104,8 +104,9 @@ def build_broken_plugin(fault, source, work, compiler):
         sys.exit(f"{fault}: '{find.strip()}' occurs {text.count(find)} times in {file}")
     target.write_text(text.replace(find, replace))
     plugin = work / "Tarvex_v1.0.so"
+    # dll_entry.cpp is the Windows DLL's entry point only.
     sources = sorted(str(path) for folder in ("plugin", "camera")
-                     for path in (copy / folder).glob("*.cpp"))
+                     for path in (copy / folder).glob("*.cpp") if path.name != "dll_entry.cpp")
     subprocess.run([compiler, "-std=c++20", "-O2", "-fPIC", "-shared", "-fvisibility=hidden",
                     "-fno-exceptions", "-fno-rtti", f"-I{copy}", *sources, "-Wl,-z,defs",
                     f"-Wl,--version-script={copy / 'cmake' / 'tarvex_exports.map'}",
