@@ -4,6 +4,12 @@
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tarvex::test {
 namespace {
 
@@ -26,6 +32,16 @@ std::set<fs::path> temporaryFiles(const std::string &prefix) {
     }
   }
   return files;
+}
+
+// The prefix of this process's private copies of `stem`; tests running beside it make their own.
+std::string ownCopies(const std::string &stem) {
+#ifdef _WIN32
+  const int process = _getpid();
+#else
+  const int process = static_cast<int>(getpid());
+#endif
+  return stem + "-" + std::to_string(process) + "-";
 }
 
 // The loader's error message for `path`, or "" when it loaded.
@@ -58,15 +74,16 @@ TEST_P(LoadModeTest, FileThatIsNoLibraryIsNamed) {
 
 TEST_P(LoadModeTest, LibraryWithAllFiveEntryPointsLoads) {
   const fs::path path = besideTests("stub_plugin");
-  const auto copiesBefore = temporaryFiles("stub_plugin-");
+  const std::string copies = ownCopies("stub_plugin");
+  const auto copiesBefore = temporaryFiles(copies);
   {
     const auto library =
         GetParam() ? PluginLibrary::openFreshCopy(path) : PluginLibrary::open(path);
     EXPECT_EQ(library->path(), path);
     EXPECT_EQ(library->exports().initPrivate(nullptr, 23), 23);
-    EXPECT_EQ(temporaryFiles("stub_plugin-").size(), copiesBefore.size() + (GetParam() ? 1 : 0));
+    EXPECT_EQ(temporaryFiles(copies).size(), copiesBefore.size() + (GetParam() ? 1 : 0));
   }
-  EXPECT_EQ(temporaryFiles("stub_plugin-"), copiesBefore) << "the copy goes with the library";
+  EXPECT_EQ(temporaryFiles(copies), copiesBefore) << "the copy goes with the library";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenOrFreshCopy, LoadModeTest, ::testing::Bool(), [](const auto &named) {
