@@ -26,11 +26,9 @@ if ! scripts/install-deps.sh windows; then
 fi
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-# Wine's first start in a fresh prefix can hang on an emulated 32-bit loader; give it a bounded
-# time and say so plainly instead of failing every test discovery after it.
-if ! timeout 900 cmake/wine/wine-run.sh build/windows/wine build/windows/bin/tarvex_tests.exe \
-    --gtest_list_tests >/dev/null; then
-  echo "Windows leg NOT RUN: Wine did not start within 15 minutes on this machine" >&2
-  exit 0
+# Wine's first start creates the test prefix; doing it once here gives one plain error if it fails.
+if ! cmake/wine/wine-run.sh build/windows/wine cmd.exe /c exit; then
+  echo "Windows leg FAILED: Wine did not start on this machine (its processes are listed above)" >&2
+  exit 1
 fi
 ctest --preset windows -j "$jobs"

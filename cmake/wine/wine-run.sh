@@ -68,19 +68,68 @@ server_running() {
   [ -S "$directory/socket" ]
 }
 
+# Runs one step of Wine's start-up with a time bound; fails only when the bound runs out.
+bounded() {
+  local status=0
+  timeout "$boot_seconds" "$@" </dev/null >/dev/null 2>&1 || status=$?
+  [ "$status" -ne 124 ]
+}
+
+report_stall() {
+  echo "wine-run.sh: $1 in $prefix did not finish within ${boot_seconds}s" \
+    "(attempt $2 of $boot_attempts); Wine's processes:" >&2
+  ps -eo pid,etime,args | grep -E '[w]ine|[q]emu-i386' | cut -c1-200 >&2 || true
+}
+
+# Ends every process of this prefix. Under emulation a process can be left waiting on a server
+# that has already gone; those are found by the loader path on their command line.
+stop_wine() {
+  local pid
+  timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
+  [ "$wine" = "$wine_lib/wine" ] && return
+  for pid in $(pgrep -f "$emulated/lib/wine/" || true); do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$emulated/lib/wine/"; then
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
+# Creates the prefix if needed and starts the persistent session that later runs share. Wine's
+# start-up under qemu-i386 now and then stalls for good, so a stalled step is stopped and the
+# start-up begun again; a prefix whose creation stalled is thrown away.
+start_wine() {
+  local attempt
+  for ((attempt = 1; attempt <= boot_attempts; attempt++)); do
+    if [ ! -f "$prefix/system.reg" ]; then
+      if ! bounded "$wine" wineboot -i || ! bounded "$wineserver" -w ||
+        [ ! -f "$prefix/system.reg" ]; then
+        report_stall "creating the Wine prefix" "$attempt"
+        stop_wine
+        rm -rf "$prefix"
+        mkdir -p "$prefix"
+        continue
+      fi
+    fi
+    bounded "$wineserver" -p60 || true
+    if bounded "$wine" cmd.exe /c exit; then
+      return 0
+    fi
+    report_stall "starting the Wine session" "$attempt"
+    stop_wine
+  done
+  return 1
+}
+
+boot_seconds=${TARVEX_WINE_BOOT_SECONDS:-180}
+boot_attempts=4
 mkdir -p "$prefix"
 (
   flock 9
   if [ "$wine" != "$wine_lib/wine" ] && [ ! -x "$wine" ]; then
     prepare_emulated_loader
   fi
-  if [ ! -f "$prefix/system.reg" ]; then
-    "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
-    "$wineserver" -w 9>&-
-  fi
   if ! server_running; then
-    "$wineserver" -p60 </dev/null >/dev/null 2>&1 9>&- || true
-    "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true # boots the session
+    start_wine 9>&- || exit 1 # Wine's long-lived processes must not hold the lock
   fi
 ) 9>"$prefix.lock"
 
