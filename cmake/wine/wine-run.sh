@@ -84,14 +84,9 @@ report_stall() {
 # Ends every process of this prefix. Under emulation a process can be left waiting on a server
 # that has already gone; those are found by the loader path on their command line.
 stop_wine() {
-  local pid
   timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
   [ "$wine" = "$wine_lib/wine" ] && return
-  for pid in $(pgrep -f "$emulated/lib/wine/" || true); do
-    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$emulated/lib/wine/"; then
-      kill -KILL "$pid" 2>/dev/null || true
-    fi
-  done
+  pkill -KILL -f -- "$(printf '%s' "$emulated/lib/wine/" | sed 's/[][\.*^$]/\\&/g')" || true
 }
 
 # Creates the prefix if needed and starts the persistent session that later runs share. Wine's

@@ -17,12 +17,12 @@ fail() {
 }
 
 status=0
-TARVEX_WINE_BOOT_SECONDS=0.01 "$wine_run" "$prefix" "$program" --version \
+TARVEX_WINE_BOOT_SECONDS=3 "$wine_run" "$prefix" "$program" --version \
   >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 
 [ "$status" -ne 0 ] || fail "wine-run.sh succeeded although Wine could not start"
 [ ! -s "$scratch/stdout" ] || fail "the program ran although Wine could not start"
-reports=$(grep -c "did not finish within 0.01s (attempt [1-4] of 4)" "$scratch/stderr" || true)
+reports=$(grep -c "did not finish within 3s (attempt [1-4] of 4)" "$scratch/stderr" || true)
 [ "$reports" -eq 4 ] || fail "expected four reported attempts, found $reports"
 sleep 2
 if pgrep -f "$prefix" >/dev/null; then
