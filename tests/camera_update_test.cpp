@@ -26,6 +26,12 @@ protected:
     return out;
   }
 
+  // The host asks for another camera's label, which makes a fresh placement due.
+  void nameAnotherCamera() {
+    char label[16] = "Other";
+    session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
+  }
+
   std::vector<double> freshPlacementArgs() const {
     return {target.x, target.y, target.z, startAngles[0], startAngles[1], 1000.0};
   }
@@ -289,8 +295,7 @@ TEST_F(UpdateTest, AnglesAreReportedAsFloats) {
 
 TEST_F(UpdateTest, EmptySlotWritesNothingAndCallsNothing) {
   createPlaced();
-  char label[16] = "Other";
-  session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
+  nameAnotherCamera();
   session.key(kKeyDown);
   host.clearCalls();
 
@@ -329,8 +334,7 @@ TEST_F(UpdateTest, NeverPlacedInstanceIsPlacedOnItsFirstFrame) {
 
 TEST_F(UpdateTest, PendingPlacementDropsTheWaitingCommand) {
   createPlaced();
-  char label[16] = "Other";
-  session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
+  nameAnotherCamera();
   session.key(kKeyLeft);
   host.clearCalls();
   frame();
