@@ -1,16 +1,11 @@
 #include "host/output_files.h"
 
+#include "host/process_id.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
-
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
-#include <unistd.h>
-#endif
 
 namespace tarvex::host {
 namespace {
@@ -20,7 +15,7 @@ namespace fs = std::filesystem;
 fs::path temporaryBeside(const fs::path &target, std::size_t index) {
   std::string name = ".";
   name += target.filename().string();
-  name += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(index);
+  name += ".tmp-" + std::to_string(currentProcessId()) + "-" + std::to_string(index);
   return target.parent_path() / name;
 }
 

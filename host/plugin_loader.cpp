@@ -1,17 +1,16 @@
 #include "host/plugin_loader.h"
 
 #include "host/plugin_entry_guard.h"
+#include "host/process_id.h"
 
 #include <atomic>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
-#include <process.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 namespace tarvex::host {
@@ -44,8 +43,6 @@ void *findSymbol(void *handle, const char *name) {
 }
 
 void closeLibrary(void *handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
-
-int processId() { return _getpid(); }
 #else
 void *openLibrary(const fs::path &path, std::string &error) {
   void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -59,8 +56,6 @@ void *openLibrary(const fs::path &path, std::string &error) {
 void *findSymbol(void *handle, const char *name) { return dlsym(handle, name); }
 
 void closeLibrary(void *handle) { dlclose(handle); }
-
-int processId() { return static_cast<int>(getpid()); }
 #endif
 
 template <typename Fn> void bind(void *handle, const fs::path &path, const char *name, Fn &slot) {
@@ -73,7 +68,7 @@ template <typename Fn> void bind(void *handle, const fs::path &path, const char 
 
 fs::path privateCopyName(const fs::path &path) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem = path.stem().string() + "-" + std::to_string(processId()) + "-" +
+  const std::string stem = path.stem().string() + "-" + std::to_string(currentProcessId()) + "-" +
                            std::to_string(counter++) + path.extension().string();
   return fs::temp_directory_path() / stem;
 }

@@ -1,14 +1,10 @@
 #include "plugin_fixture.h"
 
+#include "host/process_id.h"
+
 #include <fstream>
 #include <set>
 #include <string>
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tarvex::test {
 namespace {
@@ -36,12 +32,7 @@ std::set<fs::path> temporaryFiles(const std::string &prefix) {
 
 // The prefix of this process's private copies of `stem`; tests running beside it make their own.
 std::string ownCopies(const std::string &stem) {
-#ifdef _WIN32
-  const int process = _getpid();
-#else
-  const int process = static_cast<int>(getpid());
-#endif
-  return stem + "-" + std::to_string(process) + "-";
+  return stem + "-" + std::to_string(host::currentProcessId()) + "-";
 }
 
 // The loader's error message for `path`, or "" when it loaded.
@@ -69,7 +60,7 @@ TEST_P(LoadModeTest, FileThatIsNoLibraryIsNamed) {
   fs::remove(path);
   EXPECT_THAT(error, HasSubstr(path.string()));
   EXPECT_THAT(error, Not(HasSubstr("entry point")));
-  EXPECT_EQ(temporaryFiles(stem + "-"), std::set<fs::path>{}) << "no copy left behind";
+  EXPECT_EQ(temporaryFiles(ownCopies(stem)), std::set<fs::path>{}) << "no copy left behind";
 }
 
 TEST_P(LoadModeTest, LibraryWithAllFiveEntryPointsLoads) {
@@ -101,7 +92,8 @@ TEST_P(MissingEntryPointTest, ErrorNamesFileAndSymbol) {
   const std::string stem = std::string("stub_plugin_without_") + missing;
   const fs::path path = besideTests(stem);
   ASSERT_TRUE(fs::exists(path)) << path;
-  const auto copiesBefore = temporaryFiles(stem + "-");
+  const std::string copies = ownCopies(stem);
+  const auto copiesBefore = temporaryFiles(copies);
 
   const std::string error = loadError(path, freshCopy);
   EXPECT_THAT(error, HasSubstr(path.string()));
@@ -113,7 +105,7 @@ TEST_P(MissingEntryPointTest, ErrorNamesFileAndSymbol) {
       EXPECT_THAT(error, Not(HasSubstr(quoted)));
     }
   }
-  EXPECT_EQ(temporaryFiles(stem + "-"), copiesBefore) << "no copy left behind";
+  EXPECT_EQ(temporaryFiles(copies), copiesBefore) << "no copy left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEntryPoint, MissingEntryPointTest,

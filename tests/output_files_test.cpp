@@ -1,4 +1,5 @@
 #include "host/output_files.h"
+#include "host/process_id.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ class OutputFiles : public ::testing::Test {
 protected:
   OutputFiles() {
     const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() / (std::string("tarvex-output-") + test->name());
+    // Named for the process too: the Windows twins of this program run beside it.
+    folder = fs::temp_directory_path() /
+             ("tarvex-output-" + std::to_string(host::currentProcessId()) + "-" + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
   }

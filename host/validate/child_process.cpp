@@ -1,5 +1,7 @@
 #include "host/validate/child_process.h"
 
+#include "host/process_id.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <process.h>
 #include <windows.h>
 #else
 #include <csignal>
@@ -27,13 +28,9 @@ namespace fs = std::filesystem;
 
 fs::path outputFile() {
   static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-  const int process = _getpid();
-#else
-  const int process = static_cast<int>(getpid());
-#endif
   return fs::temp_directory_path() /
-         ("tarvex-validate-" + std::to_string(process) + "-" + std::to_string(counter++) + ".log");
+         ("tarvex-validate-" + std::to_string(host::currentProcessId()) + "-" +
+          std::to_string(counter++) + ".log");
 }
 
 std::string takeOutput(const fs::path &file) {
