@@ -3,7 +3,7 @@
 // plug-in is set against the floor measured in the same run.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 namespace tarvex::bench {
 

@@ -1,7 +1,7 @@
 #include "bench/frame_rig.h"
 
 #include "bench/frame_floor.h"
-#include "host/plugin_location.h"
+#include "host/loader/plugin_location.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bench/service_tables.h"
-#include "host/plugin_loader.h"
+#include "host/loader/plugin_loader.h"
 
 #include <cstdint>
 #include <memory>

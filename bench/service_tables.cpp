@@ -1,6 +1,6 @@
 #include "bench/service_tables.h"
 
-#include "host/geometry.h"
+#include "host/stand_in/geometry.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // alone, or the same with the stand-in host's geometry. Neither keeps a call log.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "camera/camera_keys.h"
 
 #include "camera/camera_state.h"
-#include "plugin/host_services.h"
+#include "plugin/services/host_services.h"
 
 namespace tarvex {
 namespace {

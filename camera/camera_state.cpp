@@ -1,6 +1,6 @@
 #include "camera/camera_state.h"
 
-#include "plugin/host_services.h"
+#include "plugin/services/host_services.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Camera instances, the label, and the navigation state shared by every instance.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 namespace tarvex {
 

@@ -2,7 +2,7 @@
 // the camera position, the status line and the view angles to the host.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 namespace tarvex {
 

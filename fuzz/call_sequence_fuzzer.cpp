@@ -6,8 +6,8 @@
 #include "fuzz/fuzz_input.h"
 #include "host/validate/breach.h"
 #include "host/validate/checked_plugin.h"
-#include "plugin/host_services.h"
-#include "plugin/plugin_api.h"
+#include "plugin/services/host_services.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "host/cli/flight_options.h"
 
-#include "host/number_list.h"
-#include "host/plugin_location.h"
+#include "host/flight/number_list.h"
+#include "host/loader/plugin_location.h"
 
 #include <cstdio>
 #include <initializer_list>

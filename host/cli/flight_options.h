@@ -1,7 +1,7 @@
 // Options that `run` and `fly` share: the plug-in file, the target and the start angles.
 #pragma once
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 #include "host/cli/flight_options.h"
 #include "host/cli/fly_terminal.h"
 #include "host/cli/fly_view.h"
-#include "host/key_script.h"
+#include "host/flight/key_script.h"
 
 #include <chrono>
 #include <exception>

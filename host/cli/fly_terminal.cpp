@@ -1,6 +1,6 @@
 #include "host/cli/fly_terminal.h"
 
-#include "host/key_script.h"
+#include "host/flight/key_script.h"
 
 #include <curses.h>
 #include <term.h>

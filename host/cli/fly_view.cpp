@@ -1,7 +1,7 @@
 #include "host/cli/fly_view.h"
 
-#include "host/flight_map.h"
-#include "host/key_script.h"
+#include "host/flight/flight_map.h"
+#include "host/flight/key_script.h"
 
 #include <curses.h>
 

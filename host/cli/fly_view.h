@@ -2,7 +2,7 @@
 // and the last keys on the right.
 #pragma once
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 
 #include <string>
 

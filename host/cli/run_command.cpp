@@ -1,9 +1,9 @@
 #include "host/cli/commands.h"
 #include "host/cli/flight_options.h"
-#include "host/flight_text.h"
-#include "host/key_script.h"
-#include "host/output_files.h"
-#include "host/svg_plot.h"
+#include "host/flight/flight_text.h"
+#include "host/flight/key_script.h"
+#include "host/flight/output_files.h"
+#include "host/flight/svg_plot.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,5 +1,5 @@
 #include "host/cli/commands.h"
-#include "host/plugin_location.h"
+#include "host/loader/plugin_location.h"
 #include "host/validate/validator.h"
 
 #include <cstdio>

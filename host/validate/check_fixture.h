@@ -2,7 +2,7 @@
 // and driven through a CheckedPlugin, and the small helpers the checks state their rules with.
 #pragma once
 
-#include "host/plugin_loader.h"
+#include "host/loader/plugin_loader.h"
 #include "host/validate/breach.h"
 #include "host/validate/checked_plugin.h"
 #include "host/validate/validator_host.h"

@@ -4,7 +4,7 @@
 // the first difference is thrown as a Breach naming the call.
 #pragma once
 
-#include "host/plugin_loader.h"
+#include "host/loader/plugin_loader.h"
 #include "host/validate/guarded_memory.h"
 #include "host/validate/navigation_model.h"
 #include "host/validate/validator_host.h"

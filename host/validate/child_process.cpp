@@ -1,6 +1,6 @@
 #include "host/validate/child_process.h"
 
-#include "host/process_id.h"
+#include "host/loader/process_id.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Short texts for the values that appear in breach messages.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <string>
 #include <string_view>

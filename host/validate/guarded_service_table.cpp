@@ -1,6 +1,6 @@
 #include "host/validate/guarded_service_table.h"
 
-#include "host/host_backend.h"
+#include "host/stand_in/host_backend.h"
 #include "host/validate/plugin_heap.h"
 
 namespace tarvex::validate {

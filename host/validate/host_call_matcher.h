@@ -3,7 +3,7 @@
 // answers the host really gave go back to the model. The first difference is thrown as a Breach.
 #pragma once
 
-#include "host/stand_in_host.h"
+#include "host/stand_in/stand_in_host.h"
 #include "host/validate/navigation_model.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // handed to every call.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <array>
 #include <map>

@@ -1,6 +1,6 @@
 #include "host/validate/trap_entries.h"
 
-#include "host/stand_in_host.h"
+#include "host/stand_in/stand_in_host.h"
 #include "host/validate/call_in_progress.h"
 #include "host/validate/fatal_breach.h"
 

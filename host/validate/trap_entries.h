@@ -2,7 +2,7 @@
 // why it must not be called; calling one ends the check with a fatal breach naming the call.
 #pragma once
 
-#include "plugin/tarvex_abi.h"
+#include "tarvex/tarvex_abi.h"
 
 namespace tarvex::validate {
 

@@ -1,6 +1,6 @@
 #include "host/validate/validator_host.h"
 
-#include "host/geometry.h"
+#include "host/stand_in/geometry.h"
 
 namespace tarvex::validate {
 

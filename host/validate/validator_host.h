@@ -2,7 +2,7 @@
 // entries, and the measurements of HostPointToPolar open to forcing.
 #pragma once
 
-#include "host/stand_in_host.h"
+#include "host/stand_in/stand_in_host.h"
 #include "host/validate/guarded_service_table.h"
 
 #include <optional>

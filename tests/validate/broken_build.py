@@ -41,7 +41,7 @@ FAULTS = {
         "HostShowText(shown, 1);\n",
         [r"FAILED status-lifetime: .*must stay valid"], []),
     "description-zero-filled": (
-        "plugin/plugin_api.cpp",
+        "plugin/entry/plugin_api.cpp",
         "std::memcpy(field, text, N);",
         "std::strncpy(field, text, PluginInfoTextSize);",
         [r"FAILED description: .*behind its NUL"], []),
@@ -51,14 +51,14 @@ FAULTS = {
         "",
         [r"FAILED label: .*CameraName"], []),
     "table-read-past-end": (
-        "plugin/host_services.cpp",
+        "plugin/services/host_services.cpp",
         "  tarvex::hostServices = *table;\n",
         "  tarvex::hostServices = *table; "
         "(void)*(volatile TarvexEntry const *)&table->entries[HostServiceCount];\n",
         [r"FAILED table-bounds: DLLInitPrivate.* touched memory past the end of the host's "
          r"537-entry service table"], []),
     "unused-entry-called": (
-        "plugin/host_services.cpp",
+        "plugin/services/host_services.cpp",
         "callHost<HostClockFn>(HostEntryClock)",
         "callHost<HostClockFn>(static_cast<HostServiceIndex>(HostEntryClock + 1))",
         [r"FAILED unused-entries: .*CameraKey\(72 Up\) called entry 312 "], []),
@@ -96,7 +96,7 @@ def build_broken_plugin(fault, source, work, compiler):
     file, find, replace = FAULTS[fault][:3]
     copy = work / "src"
     shutil.rmtree(work, ignore_errors=True)
-    for folder in ("plugin", "camera", "cmake"):
+    for folder in ("include", "plugin", "camera", "cmake"):
         shutil.copytree(source / folder, copy / folder)
     target = copy / file
     text = target.read_text()
@@ -106,9 +106,9 @@ def build_broken_plugin(fault, source, work, compiler):
     plugin = work / "Tarvex_v1.0.so"
     # dll_entry.cpp is the Windows DLL's entry point only.
     sources = sorted(str(path) for folder in ("plugin", "camera")
-                     for path in (copy / folder).glob("*.cpp") if path.name != "dll_entry.cpp")
+                     for path in (copy / folder).rglob("*.cpp") if path.name != "dll_entry.cpp")
     subprocess.run([compiler, "-std=c++20", "-O2", "-fPIC", "-shared", "-fvisibility=hidden",
-                    "-fno-exceptions", "-fno-rtti", f"-I{copy}", *sources, "-Wl,-z,defs",
+                    "-fno-exceptions", "-fno-rtti", f"-I{copy}", f"-I{copy / 'include'}", *sources, "-Wl,-z,defs",
                     f"-Wl,--version-script={copy / 'cmake' / 'tarvex_exports.map'}",
                     "-o", str(plugin)], check=True)
     return plugin

@@ -1,7 +1,7 @@
 // The plug-in under the Windows host's conditions flies the scripted flight exactly as under
 // the usual ones, bit for bit: with the stack shifted off 16-byte alignment, and with the x87 unit
 // set to any precision.
-#include "scripted_flight.h"
+#include "support/scripted_flight.h"
 #include "stack_check.h"
 
 #include <gtest/gtest.h>

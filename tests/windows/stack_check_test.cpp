@@ -1,6 +1,6 @@
 // The checking thunks themselves: they shift the stack as promised and count each breach of the
 // calling convention they exist for.
-#include "host/plugin_entry_guard.h"
+#include "host/loader/plugin_entry_guard.h"
 #include "stack_check.h"
 
 #include <gtest/gtest.h>

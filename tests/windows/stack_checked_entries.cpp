@@ -1,7 +1,7 @@
 // guardEntry for the Windows test host: a thunk per plug-in function that pushes the function's
 // address and jumps to checkedCall, which copies eight argument words onto a shifted stack, calls,
 // and compares. Thunks live in executable memory of their own and are reused per function.
-#include "host/plugin_entry_guard.h"
+#include "host/loader/plugin_entry_guard.h"
 #include "stack_check.h"
 
 #include <windows.h>

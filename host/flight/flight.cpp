@@ -1,0 +1,111 @@
+#include "host/flight/flight.h"
+
+#include "host/flight/key_script.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace tarvex::host {
+namespace {
+
+struct NeededCallback {
+  PluginCallbackIndex index;
+  const char *name;
+};
+
+constexpr NeededCallback kNeededCallbacks[] = {{CallbackOnCreate, "create"},
+                                               {CallbackOnDestroy, "destroy"},
+                                               {CallbackOnName, "name"},
+                                               {CallbackOnKey, "key"},
+                                               {CallbackOnUpdate, "update"}};
+
+void requireCallbacks(const PluginSession &session, const std::filesystem::path &plugin) {
+  for (const NeededCallback &needed : kNeededCallbacks) {
+    if (session.callbacks().entries[needed.index] == nullptr) {
+      throw std::runtime_error("plug-in '" + plugin.string() + "' installed no " + needed.name +
+                               " callback");
+    }
+  }
+}
+
+// The difference of two angles, brought into (-pi, pi].
+double turn(double from, double to) {
+  double difference = std::remainder(to - from, 2.0 * std::numbers::pi);
+  if (difference <= -std::numbers::pi) {
+    difference += 2.0 * std::numbers::pi;
+  }
+  return difference;
+}
+
+} // namespace
+
+double FrameRecord::distance() const {
+  return std::hypot(camera.x - target.x, camera.y - target.y, camera.z - target.z);
+}
+
+CameraFlight::CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings)
+    : settings_(settings), session_(plugin, host_) {
+  requireCallbacks(session_, plugin);
+  slot_ = session_.create();
+  if (slot_ == nullptr || *slot_ == nullptr) {
+    throw std::runtime_error("plug-in '" + plugin.string() + "' created no camera");
+  }
+  label_ = session_.label();
+}
+
+CameraFlight::~CameraFlight() {
+  session_.destroy(slot_);
+  session_.exports().kill();
+}
+
+const FrameRecord &CameraFlight::frame(std::optional<uint32_t> key) {
+  host_.clearCalls();
+  FrameRecord record;
+  record.frame = static_cast<int>(frames_.size());
+  record.clock = host_.clock;
+  record.key = key;
+  if (key) {
+    record.taken = session_.key(*key) != 0;
+  }
+  record.target = settings_.target;
+  record.target.z += settings_.targetDrift * record.frame;
+  record.camera = session_.update(slot_, record.target, settings_.startAngles);
+  if (const auto texts = host_.callsTo(HostEntryShowText); !texts.empty()) {
+    record.status = texts.back().text;
+  }
+  if (const auto angles = host_.callsTo(HostEntrySetAngles); !angles.empty()) {
+    record.angles = {static_cast<float>(angles.back().args[0]),
+                     static_cast<float>(angles.back().args[1])};
+  }
+  frames_.push_back(std::move(record));
+  return frames_.back();
+}
+
+void flyKeyScript(CameraFlight &flight, const std::vector<uint32_t> &keys) {
+  flight.frame();
+  for (const uint32_t key : keys) {
+    flight.setClock(flight.clock() + flight.settings().clockStep);
+    flight.frame(key);
+    for (int extra = 1; extra < flight.settings().framesPerKey; ++extra) {
+      flight.frame();
+    }
+  }
+}
+
+std::optional<double> impliedSwingAngle(const FrameRecord &before, const FrameRecord &after) {
+  if (!after.key || !after.taken || !before.angles || !after.angles) {
+    return std::nullopt;
+  }
+  const double turned = turn((*before.angles)[0], (*after.angles)[0]);
+  switch (*after.key) {
+  case HostKeyLeft:
+    return turned;
+  case HostKeyRight:
+    return -turned;
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace tarvex::host

@@ -1,0 +1,45 @@
+// A plug-in loaded from a private copy and initialised against a stand-in host: the service
+// table handed over, the description and callback records filled, thin calls into callbacks.
+#pragma once
+
+#include "host/loader/plugin_entry_guard.h"
+#include "host/loader/plugin_loader.h"
+#include "host/stand_in/stand_in_host.h"
+
+#include <array>
+#include <string>
+
+namespace tarvex::host {
+
+inline constexpr uint32_t kStandInHostHandle = 0x484F5354; // "HOST"
+inline constexpr int32_t kStandInReferenceNumber = 7;
+
+class PluginSession {
+public:
+  PluginSession(const std::filesystem::path &plugin, StandInHost &host);
+
+  const PluginExports &exports() const { return library_->exports(); }
+  const PluginInfo &info() const { return info_; }
+  const PluginCallbacks &callbacks() const { return callbacks_; }
+  int32_t initAnswer() const { return initAnswer_; }
+
+  template <typename Fn> Fn callback(PluginCallbackIndex index) const {
+    return guarded(reinterpret_cast<Fn>(callbacks_.entries[index]));
+  }
+
+  // The slot the plug-in wrote for a new "came"/"move" instance.
+  InstanceSlot *create();
+  void destroy(InstanceSlot *slot);
+  std::string label();
+  int32_t key(uint32_t code);
+  // One frame: the camera position the plug-in writes.
+  Vec3 update(InstanceSlot *slot, const Vec3 &target, std::array<double, 2> startAngles);
+
+private:
+  std::unique_ptr<PluginLibrary> library_;
+  PluginInfo info_{};
+  PluginCallbacks callbacks_{};
+  int32_t initAnswer_ = 0;
+};
+
+} // namespace tarvex::host

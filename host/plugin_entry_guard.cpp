@@ -1,7 +1,0 @@
-#include "host/plugin_entry_guard.h"
-
-namespace tarvex::host {
-
-void *guardEntry(void *entry) { return entry; }
-
-} // namespace tarvex::host

@@ -1,0 +1,85 @@
+// The stand-in host behind the service table: scripted answers, instance slots, a checking
+// allocator, the geometry, and a log of every call the plug-in makes into the host.
+// One StandInHost is current at a time; the service functions reach it.
+#pragma once
+
+#include "tarvex/tarvex_abi.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvex::host {
+
+struct HostCall {
+  HostServiceIndex entry;
+  std::vector<double> args;      // numeric arguments in order, Vec3 and Polar3 flattened
+  std::vector<double> result;    // numeric result, flattened
+  const void *address = nullptr; // the one address involved: slot, block or text
+  std::string text;              // the text passed to HostShowText
+};
+
+const char *serviceName(HostServiceIndex entry);
+
+class StandInHost {
+public:
+  StandInHost();
+  ~StandInHost();
+  StandInHost(const StandInHost &) = delete;
+  StandInHost &operator=(const StandInHost &) = delete;
+
+  // The table handed to DLLInitPrivate: the eleven services, every other entry empty.
+  const HostServices &services() const { return services_; }
+
+  // Scripted answers.
+  uint32_t activeCamera = CameraIdCode;
+  uint32_t clock = 0;
+  int32_t resetBlocked = 0;
+  int32_t registerAnswer = 1;
+  bool slotsAvailable = true;
+  bool memoryAvailable = true;
+  std::function<Vec3(const Vec3 &, const Polar3 &)> polarToPoint;
+  std::function<Polar3(const Vec3 &, const Vec3 &)> pointToPolar;
+
+  // Every call since construction or the last clearCalls().
+  const std::vector<HostCall> &calls() const { return calls_; }
+  std::vector<HostCall> callsTo(HostServiceIndex entry) const;
+  void clearCalls() { calls_.clear(); }
+
+  // Contract breaches seen by the allocator: double free, free of an unknown block.
+  const std::vector<std::string> &breaches() const { return breaches_; }
+  std::size_t liveBlocks() const { return live_.size(); }
+  std::size_t allocations() const { return allocations_; }
+  // Blocks that were written to after HostFree, by address.
+  std::vector<const void *> freedBlocksWritten() const;
+
+  // Entry points of the service functions.
+  InstanceSlot *instanceSlot(int32_t referenceNumber);
+  int32_t registerCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode);
+  Vec3 polarToPointService(const Vec3 &base, const Polar3 &offset);
+  Polar3 pointToPolarService(const Vec3 &point, const Vec3 &target);
+  uint32_t activeCameraService();
+  void setAngles(float angle1, float angle2, int32_t mode);
+  void showText(const char *text, int32_t mode);
+  void *alloc(uint32_t size);
+  void free(void *block);
+  uint32_t clockService();
+  int32_t resetBlockedService();
+
+private:
+  void record(HostCall call) { calls_.push_back(std::move(call)); }
+
+  HostServices services_{};
+  StandInHost *previous_;
+  std::vector<HostCall> calls_;
+  std::deque<InstanceSlot> slots_;
+  std::map<void *, std::vector<std::byte>> live_;
+  std::map<void *, std::vector<std::byte>> freed_;
+  std::size_t allocations_ = 0;
+  std::vector<std::string> breaches_;
+};
+
+} // namespace tarvex::host

@@ -1,0 +1,49 @@
+// DLLInit and DLLKill: fill the host's records and register the camera.
+#include "camera/camera_keys.h"
+#include "camera/camera_state.h"
+#include "camera/camera_update.h"
+#include "plugin/services/host_services.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kPluginName[] = "Quillon DLL";
+constexpr char kPluginRemark[] = "N/A";
+constexpr char kPluginAuthor[] = "Brimmox";
+constexpr char kPluginVersion[] = "1.00";
+constexpr char kPluginContact[] = "support@example.invalid";
+constexpr int32_t kPluginNumber = 100;
+
+// Copies the text with its NUL; the bytes of the field behind it stay as the host left them.
+template <std::size_t N> void writeText(char (&field)[PluginInfoTextSize], const char (&text)[N]) {
+  static_assert(N <= PluginInfoTextSize, "description text longer than its field");
+  std::memcpy(field, text, N);
+}
+
+template <typename Fn> void install(PluginCallbacks &callbacks, PluginCallbackIndex index, Fn fn) {
+  callbacks.entries[index] = reinterpret_cast<TarvexEntry>(fn);
+}
+
+} // namespace
+
+int32_t DLLInit(PluginCallbacks *callbacks, PluginInfo *info, uint32_t hostHandle) {
+  writeText(info->name, kPluginName);
+  writeText(info->remark, kPluginRemark);
+  writeText(info->author, kPluginAuthor);
+  writeText(info->version, kPluginVersion);
+  writeText(info->contact, kPluginContact);
+  info->number = kPluginNumber;
+
+  install<CameraCreateFn>(*callbacks, CallbackOnCreate, tarvex::CameraCreate);
+  install<CameraDestroyFn>(*callbacks, CallbackOnDestroy, tarvex::CameraDestroy);
+  install<CameraKeyFn>(*callbacks, CallbackOnKey, tarvex::CameraKey);
+  install<CameraUpdateFn>(*callbacks, CallbackOnUpdate, tarvex::CameraUpdate);
+  install<CameraQueryFn>(*callbacks, CallbackOnQuery, tarvex::CameraQuery);
+  install<CameraNameFn>(*callbacks, CallbackOnName, tarvex::CameraName);
+
+  tarvex::HostRegisterCamera(hostHandle, CameraClassCode, CameraIdCode);
+  return 1;
+}
+
+void DLLKill(void) {}
