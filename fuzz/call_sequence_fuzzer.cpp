@@ -35,7 +35,7 @@ void restoreInitialState(const PluginCallbacks &callbacks, ValidatorHost &host) 
                                                                         CameraIdCode, &slot);
   const auto key = reinterpret_cast<CameraKeyFn>(callbacks.entries[CallbackOnKey]);
   standIn.clock = 0;
-  key(72);
+  key(KeyUp);
   key(0);
   reinterpret_cast<CameraDestroyFn>(callbacks.entries[CallbackOnDestroy])(slot);
   char label[1] = {'x'};
@@ -142,7 +142,7 @@ private:
       standIn.clock = lastUp + clock;
       break;
     }
-    const uint32_t keys[] = {72, 75, 77, 79, 80};
+    const uint32_t keys[] = {KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown};
     plugin_.key((choice & 0x40) != 0 ? input_.word() : keys[choice % 5]);
   }
 

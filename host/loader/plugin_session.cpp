@@ -5,7 +5,7 @@ namespace tarvex::host {
 PluginSession::PluginSession(const std::filesystem::path &plugin, StandInHost &host)
     : library_(PluginLibrary::openFreshCopy(plugin)) {
   exports().initPrivate(&host.services(), kStandInReferenceNumber);
-  initAnswer_ = exports().init(&callbacks_, &info_, kStandInHostHandle);
+  exports().init(&callbacks_, &info_, kStandInHostHandle);
 }
 
 InstanceSlot *PluginSession::create() {

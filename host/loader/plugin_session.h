@@ -19,9 +19,7 @@ public:
   PluginSession(const std::filesystem::path &plugin, StandInHost &host);
 
   const PluginExports &exports() const { return library_->exports(); }
-  const PluginInfo &info() const { return info_; }
   const PluginCallbacks &callbacks() const { return callbacks_; }
-  int32_t initAnswer() const { return initAnswer_; }
 
   template <typename Fn> Fn callback(PluginCallbackIndex index) const {
     return guarded(reinterpret_cast<Fn>(callbacks_.entries[index]));
@@ -39,7 +37,6 @@ private:
   std::unique_ptr<PluginLibrary> library_;
   PluginInfo info_{};
   PluginCallbacks callbacks_{};
-  int32_t initAnswer_ = 0;
 };
 
 } // namespace tarvex::host

@@ -166,13 +166,13 @@ void flyTour(CheckedPlugin &plugin, host::StandInHost &standIn) {
   plugin.label("Move View", 16);
   plugin.query();
   standIn.activeCamera = CameraClassCode;
-  plugin.key(72);
+  plugin.key(KeyUp);
   standIn.activeCamera = CameraIdCode;
   InstanceSlot *second = plugin.create();
   plugin.update(second, kTarget, kStartAngles);
   plugin.destroy(first);
   plugin.update(first, kTarget, kStartAngles);
-  plugin.key(80);
+  plugin.key(KeyDown);
   plugin.destroy(second);
 }
 
@@ -184,17 +184,17 @@ std::string checkExports(const CheckOptions &options) {
   expectAnswer(dll.getSdkVersion(), TarvexSdkVersion, "DLLGetSDKVersion() before DLLInitPrivate");
   expectAnswer(dll.getReferenceNumber(), 0, "DLLGetReferenceNumber() before DLLInitPrivate");
   noteCallInProgress("DLLInitPrivate");
-  expectAnswer(dll.initPrivate(table, kReplacedReference), kReplacedReference,
-               "DLLInitPrivate(table, -40000)");
+  const std::string replacingCall = initPrivateText(kReplacedReference);
+  expectAnswer(dll.initPrivate(table, kReplacedReference), kReplacedReference, replacingCall);
   expectAnswer(dll.getReferenceNumber(), kReplacedReference,
-               "DLLGetReferenceNumber() after DLLInitPrivate(table, -40000)");
+               "DLLGetReferenceNumber() after " + replacingCall);
   expectAnswer(dll.getSdkVersion(), TarvexSdkVersion, "DLLGetSDKVersion() after DLLInitPrivate");
   expectNoHostCalls(fresh.host, "DLLGetSDKVersion, DLLGetReferenceNumber or DLLInitPrivate");
 
   // A second DLLInitPrivate replaces the reference number that HostInstanceSlot is given.
   CheckedPlugin plugin(fresh.host, handOver(dll, fresh.host));
   expectAnswer(dll.getReferenceNumber(), kReferenceNumber,
-               "DLLGetReferenceNumber() after a second DLLInitPrivate(table, 7)");
+               "DLLGetReferenceNumber() after a second " + initPrivateText(kReferenceNumber));
   expectAnswer(dll.getSdkVersion(), TarvexSdkVersion, "DLLGetSDKVersion() after DLLInit");
   plugin.destroy(plugin.create());
 

@@ -35,7 +35,7 @@ struct Flight : FreshPlugin {
   Vec3 frame(InstanceSlot *slot) { return plugin.update(slot, kTarget, kStartAngles); }
   int32_t upAt(uint32_t clock) {
     standIn().clock = clock;
-    return plugin.key(72);
+    return plugin.key(KeyUp);
   }
 
   CheckedPlugin plugin;

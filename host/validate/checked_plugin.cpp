@@ -46,10 +46,12 @@ template <typename Fn> Fn callbackIn(const PluginCallbacks &callbacks, PluginCal
 } // namespace
 
 PluginCallbacks handOver(const host::PluginExports &exports, ValidatorHost &host) {
-  noteCallInProgress("DLLInitPrivate(table, 7)");
+  const std::string initCall = initPrivateText(kReferenceNumber);
+  noteCallInProgress(initCall);
   const int32_t reference = exports.initPrivate(host.table().get(), kReferenceNumber);
   if (reference != kReferenceNumber) {
-    throw Breach("DLLInitPrivate(table, 7) answered " + std::to_string(reference) + ", expected 7");
+    throw Breach(initCall + " answered " + std::to_string(reference) + ", expected " +
+                 std::to_string(kReferenceNumber));
   }
   PluginCallbacks callbacks{};
   PluginInfo info{};

@@ -41,12 +41,6 @@ public:
   // A slot of the host's that holds no instance.
   InstanceSlot *emptySlot() { return &emptySlot_; }
 
-  struct ShownText {
-    const char *address;
-    std::string text;
-  };
-  // What the last update handed to HostShowText.
-  const std::optional<ShownText> &lastShownText() const { return shown_; }
   // Throws unless the last status text still reads as it did when it was shown.
   void expectShownTextIntact(const char *after) const;
 
@@ -55,6 +49,11 @@ public:
   std::size_t hostCallsChecked() const { return hostCallsChecked_; }
 
 private:
+  struct ShownText {
+    const char *address;
+    std::string text;
+  };
+
   void begin(const std::string &call);
   // Checks the host calls against the model's and what no call may do; runs `model` to replay.
   template <typename ModelCall> auto replay(ModelCall model);

@@ -27,25 +27,29 @@ std::string codeText(uint32_t code) {
 std::string keyText(uint32_t code) {
   const char *name = nullptr;
   switch (code) {
-  case 72:
+  case KeyUp:
     name = "Up";
     break;
-  case 75:
+  case KeyLeft:
     name = "Left";
     break;
-  case 77:
+  case KeyRight:
     name = "Right";
     break;
-  case 79:
+  case KeyEnd:
     name = "End";
     break;
-  case 80:
+  case KeyDown:
     name = "Down";
     break;
   default:
     return std::to_string(code);
   }
   return std::to_string(code) + " " + name;
+}
+
+std::string initPrivateText(int32_t reference) {
+  return "DLLInitPrivate(table, " + std::to_string(reference) + ")";
 }
 
 std::string vecText(const Vec3 &value) {

@@ -94,7 +94,7 @@ std::string checkStatusLifetime(const CheckOptions &options) {
     flight.frame(slot);
     reuseStack();
     plugin.expectShownTextIntact("once the stack was reused after the call");
-    plugin.key(75);
+    plugin.key(KeyLeft);
     plugin.query();
     plugin.label("Move View", 10);
     plugin.destroy(plugin.create());

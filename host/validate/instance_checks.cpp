@@ -53,7 +53,7 @@ std::string checkLifecycle(const CheckOptions &options) {
   for (const auto &codes : otherCodes) {
     plugin.create(codes[0], codes[1]);
   }
-  plugin.key(72);
+  plugin.key(KeyUp);
 
   plugin.setContext("creation");
   InstanceSlot *first = plugin.create();
@@ -65,27 +65,27 @@ std::string checkLifecycle(const CheckOptions &options) {
   InstanceSlot *second = plugin.create();
   expectFreshInstance(second);
   plugin.destroy(first);
-  plugin.key(72);
+  plugin.key(KeyUp);
   plugin.destroy(first);
   flight.frame(first);
 
   plugin.setContext("a new current instance");
   InstanceSlot *third = plugin.create();
   flight.frame(third);
-  plugin.key(80);
+  plugin.key(KeyDown);
 
   plugin.setContext("HostInstanceSlot answering none");
   standIn.slotsAvailable = false;
   plugin.create();
   standIn.slotsAvailable = true;
-  plugin.key(79);
+  plugin.key(KeyEnd);
   flight.frame(third);
 
   plugin.setContext("HostAlloc answering none");
   standIn.memoryAvailable = false;
   InstanceSlot *empty = plugin.create();
   standIn.memoryAvailable = true;
-  plugin.key(77);
+  plugin.key(KeyRight);
   flight.frame(empty);
   plugin.destroy(empty);
   flight.frame(third);
@@ -93,7 +93,7 @@ std::string checkLifecycle(const CheckOptions &options) {
   plugin.setContext("destroying the rest");
   plugin.destroy(third);
   plugin.destroy(second);
-  plugin.key(72);
+  plugin.key(KeyUp);
   plugin.destroy(plugin.emptySlot());
   require(standIn.liveBlocks() == 0, "the plug-in holds " + std::to_string(standIn.liveBlocks()) +
                                          " host block(s) after every instance was destroyed");
@@ -132,7 +132,7 @@ std::string checkFreedInstance(const CheckOptions &options) {
   plugin.setContext("the current instance freed with a command pending");
   InstanceSlot *freed = plugin.create();
   flight.frame(freed);
-  plugin.key(75);
+  plugin.key(KeyLeft);
   plugin.destroy(freed);
   for (const uint32_t code : {72u, 75u, 77u, 79u, 80u, 13u}) {
     plugin.key(code);
@@ -145,7 +145,7 @@ std::string checkFreedInstance(const CheckOptions &options) {
   plugin.setContext("an instance freed while another is current");
   InstanceSlot *current = plugin.create();
   plugin.destroy(kept);
-  plugin.key(72);
+  plugin.key(KeyUp);
   flight.frame(kept);
   flight.frame(current);
   plugin.destroy(current);

@@ -3,6 +3,7 @@
 #include "host/validate/check_bodies.h"
 #include "host/validate/check_fixture.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace tarvex::validate {
@@ -39,21 +40,21 @@ std::string checkPlacement(const CheckOptions &options) {
   plugin.update(first, {kTarget.x, kTarget.y, -1e6}, kStartAngles);
 
   plugin.setContext("a label asking for a placement while a command is pending");
-  plugin.key(75);
+  plugin.key(KeyLeft);
   plugin.label("", 16);
   plugin.update(first, kTarget, {-1.5, 0.5});
   flight.frame(first);
 
   plugin.setContext("a label while placements are held back");
   standIn.resetBlocked = 1;
-  plugin.key(80);
+  plugin.key(KeyDown);
   plugin.label("", 16);
   flight.frame(first);
   standIn.resetBlocked = 0;
 
   plugin.setContext("an instance created after the last placement");
   InstanceSlot *second = plugin.create();
-  plugin.key(79);
+  plugin.key(KeyEnd);
   plugin.update(second, {-50.0, 75.0, 3.0}, {2.0, -0.75});
   flight.frame(first);
   flight.frame(second);
@@ -69,7 +70,7 @@ std::string checkKeys(const CheckOptions &options) {
   Flight flight(options.plugin);
   CheckedPlugin &plugin = flight.plugin;
   host::StandInHost &standIn = flight.standIn();
-  const uint32_t fiveKeys[] = {72, 75, 77, 79, 80};
+  const uint32_t fiveKeys[] = {KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown};
 
   plugin.setContext("no instance yet");
   for (const uint32_t code : fiveKeys) {
@@ -96,31 +97,32 @@ std::string checkKeys(const CheckOptions &options) {
   }
 
   plugin.setContext("other keys leave a stored command pending");
-  for (const uint32_t code : {73u, 74u, 76u, 78u, 13u, 0u, 71u, 81u, 72u + 256u, 0xFFFFFFFFu}) {
-    plugin.key(80);
+  for (const uint32_t code : std::initializer_list<uint32_t>{
+           KeyPageUp, 74, 76, 78, 13, 0, KeyHome, KeyPageDown, KeyUp + 256, 0xFFFFFFFF}) {
+    plugin.key(KeyDown);
     plugin.key(code);
     flight.frame(slot);
   }
 
   plugin.setContext("a later key overwrites the pending command");
-  plugin.key(77);
-  plugin.key(79);
+  plugin.key(KeyRight);
+  plugin.key(KeyEnd);
   flight.frame(slot);
-  plugin.key(79);
-  plugin.key(75);
+  plugin.key(KeyEnd);
+  plugin.key(KeyLeft);
   flight.frame(slot);
 
   plugin.setContext("three Right keys, then Left");
-  plugin.key(72);
+  plugin.key(KeyUp);
   for (const uint32_t code : {77u, 77u, 77u, 75u}) {
     plugin.key(code);
     flight.frame(slot);
   }
 
   plugin.setContext("115 Left keys in a row");
-  plugin.key(79);
+  plugin.key(KeyEnd);
   for (int press = 0; press < 115; ++press) {
-    plugin.key(75);
+    plugin.key(KeyLeft);
   }
   flight.frame(slot);
 
@@ -210,12 +212,13 @@ std::string checkReversal(const CheckOptions &options) {
 
   plugin.setContext("End after the reversal");
   reverseAt(flight, slot, 5000);
-  plugin.key(79);
+  plugin.key(KeyEnd);
   flight.frame(slot);
   flight.upAt(5001);
   flight.frame(slot);
 
-  for (const uint32_t code : {75u, 77u, 80u, 73u, 74u, 76u, 78u, kOtherKey}) {
+  for (const uint32_t code : std::initializer_list<uint32_t>{KeyLeft, KeyRight, KeyDown, KeyPageUp,
+                                                             74, 76, 78, kOtherKey}) {
     plugin.setContext("key " + std::to_string(code) + " after the reversal");
     reverseAt(flight, slot, 6000);
     plugin.key(code);

@@ -46,11 +46,11 @@ struct KeyRule {
 };
 
 constexpr KeyRule kKeyRules[] = {
-    {72, kStoreForwardCommand, SwingChange::Reset, ForwardChange::UpWindow}, // Up
-    {75, CmdSwingLeft, SwingChange::Narrow, ForwardChange::Restore},         // Left
-    {77, CmdSwingRight, SwingChange::Widen, ForwardChange::Restore},         // Right
-    {79, CmdResetDistance, SwingChange::Reset, ForwardChange::None},         // End
-    {80, CmdBack, SwingChange::Reset, ForwardChange::Restore},               // Down
+    {KeyUp, kStoreForwardCommand, SwingChange::Reset, ForwardChange::UpWindow},
+    {KeyLeft, CmdSwingLeft, SwingChange::Narrow, ForwardChange::Restore},
+    {KeyRight, CmdSwingRight, SwingChange::Widen, ForwardChange::Restore},
+    {KeyEnd, CmdResetDistance, SwingChange::Reset, ForwardChange::None},
+    {KeyDown, CmdBack, SwingChange::Reset, ForwardChange::Restore},
 };
 
 const KeyRule *ruleFor(uint32_t code) {

@@ -50,7 +50,6 @@ public:
 
   // What every slot the plug-in was handed holds.
   const std::map<const InstanceSlot *, void *> &slotContents() const { return slots_; }
-  bool hasCurrentInstance() const { return current_ != nullptr; }
   uint32_t lastUpTime() const { return lastUpTime_; }
 
 private:

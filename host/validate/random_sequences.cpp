@@ -94,10 +94,11 @@ private:
     standIn.clock = lastUp + random_.oneOf<uint32_t>({0, 1, kWindow - 1, kWindow, kWindow + 1,
                                                       kWindow + 2, 250000, 0xFFFFFFFFu,
                                                       static_cast<uint32_t>(random_.next())});
-    uint32_t code = random_.oneOf<uint32_t>({72, 72, 72, 72, 75, 77, 79, 80});
+    uint32_t code =
+        random_.oneOf<uint32_t>({KeyUp, KeyUp, KeyUp, KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown});
     if (random_.percent(12)) {
-      code =
-          random_.oneOf<uint32_t>({73, 74, 76, 78, 13, 0, static_cast<uint32_t>(random_.next())});
+      code = random_.oneOf<uint32_t>({KeyPageUp, KeyLeft - 1, KeyLeft + 1, KeyRight + 1, 13, 0,
+                                      static_cast<uint32_t>(random_.next())});
     }
     flight_.plugin.key(code);
   }

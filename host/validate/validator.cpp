@@ -1,6 +1,5 @@
 #include "host/validate/validator.h"
 
-#include "host/validate/breach.h"
 #include "host/validate/child_process.h"
 #include "host/validate/crash_reporter.h"
 #include "host/validate/verdict.h"
@@ -66,8 +65,6 @@ void runCheckHere(const std::string &name, const CheckOptions &options) {
     std::printf("PASSED %s%s\n", name.c_str(),
                 figures.empty() ? "" : (" (" + figures + ")").c_str());
     status = 0;
-  } catch (const Breach &breach) {
-    std::printf("FAILED %s: %s\n", name.c_str(), breach.what());
   } catch (const std::exception &error) {
     std::printf("FAILED %s: %s\n", name.c_str(), error.what());
   }

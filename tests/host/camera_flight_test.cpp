@@ -169,7 +169,7 @@ TEST(ImpliedSwingAngle, IsTheTurnOfTheFirstAngleForSwingsOnly) {
 TEST(ImpliedSwingAngle, NoneForASwingKeyThePluginRefused) {
   FrameRecord before, after;
   before.angles = after.angles = std::array<float, 2>{1.0f, 0.0f};
-  after.key = 77;
+  after.key = KeyRight;
   after.taken = false;
   EXPECT_FALSE(host::impliedSwingAngle(before, after));
   after.taken = true;
@@ -182,7 +182,7 @@ TEST(ImpliedSwingAngle, AcrossTheHalfTurnOfTheAngles) {
   FrameRecord before, after;
   before.angles = std::array<float, 2>{3.1f, 0.0f};
   after.angles = std::array<float, 2>{-3.1f, 0.0f}; // turned left by 2 pi - 6.2
-  after.key = 75;
+  after.key = KeyLeft;
   after.taken = true;
   ASSERT_TRUE(host::impliedSwingAngle(before, after));
   EXPECT_NEAR(*host::impliedSwingAngle(before, after), 2.0 * std::numbers::pi - 6.2, 1e-6);

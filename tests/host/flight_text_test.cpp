@@ -13,7 +13,7 @@ using host::FrameRecord;
 FrameRecord keyedFrame() {
   FrameRecord frame;
   frame.frame = 12;
-  frame.key = 72;
+  frame.key = KeyUp;
   frame.taken = true;
   frame.clock = 1200000;
   frame.target = {0.0, 0.0, 5.0};

@@ -26,12 +26,13 @@ TEST_P(GoodKeyScript, GivesTheHostCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, GoodKeyScript,
-    ::testing::Values(GoodScript{"up down left right end other", {72, 80, 75, 77, 79, 73}},
-                      GoodScript{"UP,Down , LEFT", {72, 80, 75}},
-                      GoodScript{"  \tup\n\nend  ", {72, 79}},
+    ::testing::Values(GoodScript{"up down left right end other",
+                                 {KeyUp, KeyDown, KeyLeft, KeyRight, KeyEnd, KeyPageUp}},
+                      GoodScript{"UP,Down , LEFT", {KeyUp, KeyDown, KeyLeft}},
+                      GoodScript{"  \tup\n\nend  ", {KeyUp, KeyEnd}},
                       GoodScript{"#13 #0 #4294967295", {13, 0, 4294967295u}},
-                      GoodScript{"up*3 #13*2 end*1", {72, 72, 72, 13, 13, 79}},
-                      GoodScript{"right*1000", std::vector<uint32_t>(1000, 77)}));
+                      GoodScript{"up*3 #13*2 end*1", {KeyUp, KeyUp, KeyUp, 13, 13, KeyEnd}},
+                      GoodScript{"right*1000", std::vector<uint32_t>(1000, KeyRight)}));
 
 struct BadScript {
   const char *script;

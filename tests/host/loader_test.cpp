@@ -132,9 +132,9 @@ TEST(PluginCopyTest, FreshCopiesHaveTheirOwnModuleState) {
   InstanceSlot *slot = nullptr;
   reinterpret_cast<CameraCreateFn>(firstCallbacks.entries[CallbackOnCreate])(CameraClassCode,
                                                                              CameraIdCode, &slot);
-  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(secondCallbacks.entries[CallbackOnKey])(72), 0)
+  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(secondCallbacks.entries[CallbackOnKey])(KeyUp), 0)
       << "the second copy has no current instance";
-  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(firstCallbacks.entries[CallbackOnKey])(72), 1);
+  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(firstCallbacks.entries[CallbackOnKey])(KeyUp), 1);
   reinterpret_cast<CameraDestroyFn>(firstCallbacks.entries[CallbackOnDestroy])(slot);
 }
 

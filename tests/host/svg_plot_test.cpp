@@ -25,7 +25,7 @@ FrameRecord frameAt(int number, double x, double y, std::optional<uint32_t> key,
 }
 
 std::vector<FrameRecord> threeFrames() {
-  return {frameAt(0, 1000, 0, std::nullopt, false), frameAt(1, 900, 0, 72, true),
+  return {frameAt(0, 1000, 0, std::nullopt, false), frameAt(1, 900, 0, KeyUp, true),
           frameAt(2, 900, 0, 13, false)};
 }
 
@@ -94,9 +94,9 @@ TEST(FlightSvg, HoldsThePathTheTargetAndOneMarkerPerKeyInEachPanel) {
 
 TEST(FlightSvg, SwingsAreArcsAboutTheTargetTurningTheWayTheCameraWent) {
   // Seen from above: a quarter turn to the right, back to the left, and a refused left.
-  const std::vector<FrameRecord> frames{frameAt(0, 0, 100, std::nullopt, false),
-                                        frameAt(1, 100, 0, 77, true), frameAt(2, 0, 100, 75, true),
-                                        frameAt(3, 0, 100, 75, false)};
+  const std::vector<FrameRecord> frames{
+      frameAt(0, 0, 100, std::nullopt, false), frameAt(1, 100, 0, KeyRight, true),
+      frameAt(2, 0, 100, KeyLeft, true), frameAt(3, 0, 100, KeyLeft, false)};
   const std::string path = attributeAfter(host::flightSvg(frames, "swings"), "id=\"path\"", "d");
   std::vector<std::string> commands;
   for (std::size_t at = 0; at < path.size(); at = path.find_first_of("MLA", at + 1)) {

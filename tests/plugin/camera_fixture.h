@@ -10,12 +10,6 @@
 
 namespace tarvex::test {
 
-inline constexpr uint32_t kKeyUp = 72;
-inline constexpr uint32_t kKeyLeft = 75;
-inline constexpr uint32_t kKeyRight = 77;
-inline constexpr uint32_t kKeyEnd = 79;
-inline constexpr uint32_t kKeyDown = 80;
-
 inline constexpr double kHalfTurn = 3.1415926;
 inline constexpr float kSwingAfterOneRight = 0.20174533f;
 inline constexpr float kSwingAfterOneLeft = 0.19825467f;
@@ -40,7 +34,7 @@ protected:
   // The command an Up key at `clock` stores in the instance.
   CameraCommand upAt(uint32_t clock) {
     host.clock = clock;
-    session.key(kKeyUp);
+    session.key(KeyUp);
     return instance().command;
   }
 

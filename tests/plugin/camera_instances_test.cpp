@@ -15,7 +15,7 @@ InstanceSlot *TARVEX_CDECL dirtySlotService(int32_t /*referenceNumber*/) { retur
 class CameraInstanceTest : public ScriptedCameraTest {
 protected:
   // 1 when a key reaches a current instance, 0 when there is none.
-  int32_t upKeyAnswer() { return session.key(kKeyUp); }
+  int32_t upKeyAnswer() { return session.key(KeyUp); }
 
   void createWith(uint32_t classCode, uint32_t idCode, InstanceSlot **slotOut) {
     session.callback<CameraCreateFn>(CallbackOnCreate)(classCode, idCode, slotOut);
@@ -47,7 +47,7 @@ TEST_F(CameraInstanceTest, KeysActOnTheInstanceCreatedLast) {
   InstanceSlot *second = session.create();
   EXPECT_NE(first, second);
   EXPECT_NE(*first, *second);
-  session.key(kKeyDown);
+  session.key(KeyDown);
   EXPECT_EQ(instanceIn(first).command, CmdNone);
   EXPECT_EQ(instanceIn(second).command, CmdBack);
 }
@@ -71,7 +71,7 @@ TEST_P(IgnoredCodesTest, WriteNothingAndLeaveCurrentInstance) {
   createWith(GetParam().classCode, GetParam().idCode, &slotOut);
   EXPECT_EQ(slotOut, unwritten);
   EXPECT_EQ(host.allocations(), 1u);
-  session.key(kKeyEnd);
+  session.key(KeyEnd);
   EXPECT_EQ(instanceIn(current).command, CmdResetDistance) << "keys still reach it";
 }
 
@@ -97,7 +97,7 @@ TEST_F(CameraInstanceTest, FailedSlotStoresNoneAndAllocatesNothing) {
   host.slotsAvailable = false;
   createWith(CameraClassCode, CameraIdCode, &slotOut);
   EXPECT_EQ(slotOut, nullptr);
-  session.key(kKeyEnd);
+  session.key(KeyEnd);
   EXPECT_EQ(instanceIn(current).command, CmdResetDistance) << "current instance kept";
 }
 
@@ -122,7 +122,7 @@ TEST_F(CameraInstanceTest, FailedAllocationStoresNoneInSlot) {
   dirtySlot = unwritten;
   createWith(CameraClassCode, CameraIdCode, &slotOut);
   EXPECT_EQ(dirtySlot, nullptr);
-  session.key(kKeyEnd);
+  session.key(KeyEnd);
   EXPECT_EQ(instanceIn(current).command, CmdResetDistance) << "current instance kept";
 
   // The empty slot is safe to use.
@@ -165,7 +165,7 @@ TEST_P(DestroyEitherTest, ClearsCurrentInstanceWhileTheOtherLives) {
   session.destroy(destroyed);
 
   host.clearCalls();
-  for (const uint32_t code : {kKeyUp, kKeyLeft, kKeyRight, kKeyEnd, kKeyDown, 73u}) {
+  for (const uint32_t code : {KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown, KeyPageUp}) {
     EXPECT_EQ(session.key(code), 0) << code;
   }
   EXPECT_THAT(host.calls(), IsEmpty());
@@ -194,7 +194,7 @@ TEST_F(CameraInstanceTest, QueryAnswersZeroAndCallsNothing) {
   const auto query = session.callback<CameraQueryFn>(CallbackOnQuery);
   EXPECT_EQ(query(), 0);
   slot = session.create();
-  session.key(kKeyDown);
+  session.key(KeyDown);
   host.clearCalls();
   EXPECT_EQ(query(), 0);
   EXPECT_EQ(query(), 0);

@@ -88,7 +88,7 @@ TEST_F(UpdateTest, PlainFrameReportsAgainAndMovesNothing) {
 
   // The working point is still the placement's whole result, z included; the angles are the
   // last frame's.
-  session.key(kKeyDown);
+  session.key(KeyDown);
   host.clearCalls();
   frame();
   EXPECT_TRUE(
@@ -165,20 +165,20 @@ TEST_P(CommandTest, IsCarriedOutByTheNextFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTest,
-    ::testing::Values(CommandCase{"Back", kKeyDown, false, 100.0, 0, true},
-                      CommandCase{"Forward", kKeyUp, false, 100.0, 0, false},
-                      CommandCase{"ResetDistance", kKeyEnd, true, 1000.0, 0, false},
-                      CommandCase{"SwingRight", kKeyRight, true, kNaN, -1, true},
-                      CommandCase{"SwingLeft", kKeyLeft, true, kNaN, +1, true}),
+    ::testing::Values(CommandCase{"Back", KeyDown, false, 100.0, 0, true},
+                      CommandCase{"Forward", KeyUp, false, 100.0, 0, false},
+                      CommandCase{"ResetDistance", KeyEnd, true, 1000.0, 0, false},
+                      CommandCase{"SwingRight", KeyRight, true, kNaN, -1, true},
+                      CommandCase{"SwingLeft", KeyLeft, true, kNaN, +1, true}),
     [](const auto &named) { return std::string(named.param.name); });
 
 TEST_F(UpdateTest, StepsChainFromTheWholeLastResult) {
   createPlaced();
   const Vec3 firstStep{-1.25, 2.5, -333.0};
   nextPoint = firstStep;
-  session.key(kKeyDown);
+  session.key(KeyDown);
   frame();
-  session.key(kKeyUp);
+  session.key(KeyUp);
   host.clearCalls();
   frame();
   EXPECT_TRUE(sameBits(placementArgs(), {firstStep.x, firstStep.y, firstStep.z, measured.angle1,
@@ -266,7 +266,7 @@ TEST_F(UpdateTest, StatusTextStaysInPlaceUntilTheNextFrame) {
   frame();
   const char *shown = static_cast<const char *>(host.callsTo(HostEntryShowText).at(0).address);
 
-  session.key(kKeyRight);
+  session.key(KeyRight);
   char label[16] = "";
   session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
   EXPECT_STREQ(shown, "Tarvex d :    42");
@@ -296,7 +296,7 @@ TEST_F(UpdateTest, AnglesAreReportedAsFloats) {
 TEST_F(UpdateTest, EmptySlotWritesNothingAndCallsNothing) {
   createPlaced();
   nameAnotherCamera();
-  session.key(kKeyDown);
+  session.key(KeyDown);
   host.clearCalls();
 
   InstanceSlot empty = nullptr;
@@ -313,7 +313,7 @@ TEST_F(UpdateTest, NeverPlacedInstanceIsPlacedOnItsFirstFrame) {
   createPlaced();
   InstanceSlot *first = slot;
   slot = session.create();
-  session.key(kKeyLeft);
+  session.key(KeyLeft);
   ASSERT_EQ(instance().command, CmdSwingLeft);
   nextPoint = {5.5, 6.5, 7.5};
   host.clearCalls();
@@ -335,7 +335,7 @@ TEST_F(UpdateTest, NeverPlacedInstanceIsPlacedOnItsFirstFrame) {
 TEST_F(UpdateTest, PendingPlacementDropsTheWaitingCommand) {
   createPlaced();
   nameAnotherCamera();
-  session.key(kKeyLeft);
+  session.key(KeyLeft);
   host.clearCalls();
   frame();
   EXPECT_EQ(serviceNames(host.calls()), kPlacingFrame);
@@ -350,7 +350,7 @@ TEST_F(UpdateTest, PendingPlacementDropsTheWaitingCommand) {
 TEST_F(UpdateTest, FramesAllocateNothing) {
   createPlaced();
   const std::size_t allocations = host.allocations();
-  for (const uint32_t code : {kKeyUp, kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyEnd, 73u}) {
+  for (const uint32_t code : {KeyUp, KeyUp, KeyDown, KeyLeft, KeyRight, KeyEnd, KeyPageUp}) {
     session.key(code);
     frame();
     frame();

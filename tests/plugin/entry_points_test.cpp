@@ -236,7 +236,7 @@ TEST_F(EntryPointTest, EachCallbackSitsAtItsIndex) {
   ASSERT_NE(slot, nullptr);
   host.clearCalls();
 
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(72), 1);
+  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 1);
   EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostActiveCamera", "HostClock"));
   host.clearCalls();
 
@@ -288,7 +288,7 @@ TEST_F(EntryPointTest, CallsBeforeHandOverReachNoHost) {
   EXPECT_EQ(slot, nullptr) << "an empty HostInstanceSlot entry answers none";
   char label[12] = "other";
   EXPECT_STREQ(callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label)), "Move View");
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(72), 0);
+  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 0);
   EXPECT_EQ(callback<CameraQueryFn>(CallbackOnQuery)(), 0);
   exports.kill();
   EXPECT_EQ(exports.getSdkVersion(), 200);
@@ -302,7 +302,7 @@ TEST_F(EntryPointTest, KillDoesNothing) {
   exports.kill();
   EXPECT_THAT(host.calls(), IsEmpty());
   EXPECT_EQ(exports.getReferenceNumber(), kReference);
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(80), 1) << "the instance is still current";
+  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyDown), 1) << "the instance is still current";
   EXPECT_EQ(host.liveBlocks(), 1u);
   callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
 }
@@ -321,7 +321,7 @@ TEST_P(ServiceHoleTest, EmptyEntryIsSkippedAndAnswersZero) {
   InstanceSlot *slot = create();
   char label[32] = "";
   callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
-  callback<CameraKeyFn>(CallbackOnKey)(72);
+  callback<CameraKeyFn>(CallbackOnKey)(KeyUp);
   if (slot != nullptr && *slot != nullptr) {
     const Vec3 target{1, 2, 3};
     const double startAngles[2] = {0.5, 0.25};
@@ -379,7 +379,7 @@ TEST_F(EntryPointTest, EmptyAllocEntryLeavesSlotEmpty) {
   InstanceSlot *slot = create();
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(*slot, nullptr);
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(72), 0) << "no current instance";
+  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 0) << "no current instance";
 }
 
 TEST_F(EntryPointTest, EmptyGeometryEntriesAnswerZeroTriples) {

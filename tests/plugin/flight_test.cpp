@@ -58,7 +58,7 @@ TEST_F(FlightTest, ApproachReverseBackOffResetAndSwing) {
   // Up steps approach the target by 100 units, on a straight line.
   for (int step = 1; step <= 9; ++step) {
     SCOPED_TRACE(step);
-    view = press(kKeyUp);
+    view = press(KeyUp);
     EXPECT_NEAR(view.distance, 1000.0 - 100.0 * step, 1.0);
     EXPECT_EQ(view.status, statusFor(1000 - 100 * step));
     EXPECT_NEAR(view.bearing, 0.4, 1e-9);
@@ -67,10 +67,10 @@ TEST_F(FlightTest, ApproachReverseBackOffResetAndSwing) {
 
   // The step that first comes within 100 units is a plain step; so is the next one, taken from
   // within 100 units, which carries the camera past the target.
-  view = press(kKeyUp);
+  view = press(KeyUp);
   EXPECT_LT(view.distance, 100.0);
   EXPECT_NEAR(view.bearing, 0.4, 1e-9);
-  view = press(kKeyUp);
+  view = press(KeyUp);
   EXPECT_LT(view.distance, 100.0);
   EXPECT_NEAR(std::fabs(turn(view.bearing, 0.4)), std::numbers::pi, 1e-6) << "past the target";
   const double farSide = view.bearing;
@@ -78,36 +78,36 @@ TEST_F(FlightTest, ApproachReverseBackOffResetAndSwing) {
   // From then on Up backs off while the keys come quickly...
   double before = view.distance;
   for (int step = 0; step < 2; ++step) {
-    view = press(kKeyUp);
+    view = press(KeyUp);
     EXPECT_GT(view.distance, before + 50.0);
     EXPECT_NEAR(view.bearing, farSide, 1e-6); // the short half turn drifts a little
     before = view.distance;
   }
   // ...and approaches again after a pause longer than the window.
-  view = press(kKeyUp, 500001);
+  view = press(KeyUp, 500001);
   EXPECT_NEAR(view.distance, before - 100.0, 1.0);
 
   // Down backs off by 100 units.
   for (int step = 0; step < 2; ++step) {
     before = view.distance;
-    view = press(kKeyDown);
+    view = press(KeyDown);
     EXPECT_NEAR(view.distance, before + 100.0, 2.0);
     EXPECT_NEAR(view.bearing, farSide, 1e-6); // the short half turn drifts a little
   }
 
   // End puts the camera 1000 units out along the line it looked along: beyond the target.
-  view = press(kKeyEnd);
+  view = press(KeyEnd);
   EXPECT_NEAR(view.distance, 1000.0, 1.0);
   EXPECT_NEAR(view.bearing, 0.4, 1e-6);
 
   // Swings turn the camera around the target, keeping roughly its distance.
   before = view.distance;
-  view = press(kKeyRight);
+  view = press(KeyRight);
   EXPECT_NEAR(turn(view.bearing, 0.4), -kSwingAfterOneRight, 1e-6) << "clockwise";
   EXPECT_NEAR(view.distance, before, 0.03 * before);
   const double afterRight = view.bearing;
   before = view.distance;
-  view = press(kKeyLeft);
+  view = press(KeyLeft);
   EXPECT_NEAR(turn(view.bearing, afterRight), 0.2, 1e-6) << "counter-clockwise";
   EXPECT_NEAR(view.distance, before, 0.03 * before);
   EXPECT_EQ(view.camera.z, target.z + 10.0);

@@ -1,5 +1,7 @@
 #include "camera_fixture.h"
 
+#include <initializer_list>
+
 namespace tarvex::test {
 namespace {
 
@@ -32,13 +34,13 @@ class KeyCodeTest : public KeyTest, public ::testing::WithParamInterface<KeyCase
 
 TEST_P(KeyCodeTest, StoresCommandOrLeavesTheOneWaiting) {
   const KeyCase &key = GetParam();
-  for (const uint32_t earlier : {kKeyDown, kKeyEnd}) {
+  for (const uint32_t earlier : {KeyDown, KeyEnd}) {
     session.key(earlier);
     const CameraCommand waiting = instance().command;
     host.clearCalls();
     EXPECT_EQ(session.key(key.code), key.answer);
     EXPECT_EQ(instance().command, key.answer == 1 ? key.stored : waiting) << "after " << earlier;
-    if (key.code == kKeyUp) {
+    if (key.code == KeyUp) {
       EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostActiveCamera", "HostClock"));
     } else {
       EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostActiveCamera"));
@@ -48,13 +50,14 @@ TEST_P(KeyCodeTest, StoresCommandOrLeavesTheOneWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, KeyCodeTest,
-    ::testing::Values(KeyCase{72, 1, CmdForward}, KeyCase{75, 1, CmdSwingLeft},
-                      KeyCase{77, 1, CmdSwingRight}, KeyCase{79, 1, CmdResetDistance},
-                      KeyCase{80, 1, CmdBack}, KeyCase{73, 0, CmdNone}, KeyCase{74, 0, CmdNone},
-                      KeyCase{76, 0, CmdNone}, KeyCase{78, 0, CmdNone}, KeyCase{13, 0, CmdNone},
-                      KeyCase{0, 0, CmdNone}, KeyCase{71, 0, CmdNone}, KeyCase{81, 0, CmdNone},
-                      KeyCase{72 + 256, 0, CmdNone}, KeyCase{0x10000 + 80, 0, CmdNone},
-                      KeyCase{0xFFFFFFFF, 0, CmdNone}));
+    ::testing::Values(KeyCase{KeyUp, 1, CmdForward}, KeyCase{KeyLeft, 1, CmdSwingLeft},
+                      KeyCase{KeyRight, 1, CmdSwingRight}, KeyCase{KeyEnd, 1, CmdResetDistance},
+                      KeyCase{KeyDown, 1, CmdBack}, KeyCase{KeyPageUp, 0, CmdNone},
+                      KeyCase{74, 0, CmdNone}, KeyCase{76, 0, CmdNone}, KeyCase{78, 0, CmdNone},
+                      KeyCase{13, 0, CmdNone}, KeyCase{0, 0, CmdNone}, KeyCase{KeyHome, 0, CmdNone},
+                      KeyCase{KeyPageDown, 0, CmdNone}, KeyCase{KeyInsert, 0, CmdNone},
+                      KeyCase{KeyDelete, 0, CmdNone}, KeyCase{KeyUp + 256, 0, CmdNone},
+                      KeyCase{0x10000 + KeyDown, 0, CmdNone}, KeyCase{0xFFFFFFFF, 0, CmdNone}));
 
 // The keys the plug-in must ignore, and what has to stay as it was.
 enum class Ignored { NoCurrentInstance, OtherCameraActive };
@@ -72,7 +75,8 @@ protected:
 
   void pressIgnored() {
     host.clock = 5000000;
-    for (const uint32_t code : {kKeyUp, kKeyLeft, kKeyRight, kKeyEnd, kKeyDown, 73u, 13u}) {
+    for (const uint32_t code : std::initializer_list<uint32_t>{KeyUp, KeyLeft, KeyRight, KeyEnd,
+                                                               KeyDown, KeyPageUp, 13}) {
       EXPECT_EQ(session.key(code), 0) << code;
     }
     if (GetParam() == Ignored::NoCurrentInstance) {
@@ -104,12 +108,12 @@ TEST_P(IgnoredKeyTest, LeaveForwardCommandAndLastUpTime) {
 }
 
 TEST_P(IgnoredKeyTest, LeaveSwingAngle) {
-  session.key(kKeyRight);
+  session.key(KeyRight);
   frame();
   stopTakingKeys();
   pressIgnored();
   takeKeysAgain();
-  session.key(kKeyRight);
+  session.key(KeyRight);
   host.clearCalls();
   frame();
   EXPECT_TRUE(sameBits(placementArgs(), swingArgs(0.20349066f, true))) << "two Right presses";
@@ -127,10 +131,10 @@ TEST_F(KeyTest, OnlyTheOwnIdCodeCountsAsActive) {
   for (const uint32_t active : {0u, uint32_t(CameraClassCode), uint32_t(CameraIdCode) + 1,
                                 0x65766F6Du /* "evom" */, 0xFFFFFFFFu}) {
     host.activeCamera = active;
-    EXPECT_EQ(session.key(kKeyDown), 0) << active;
+    EXPECT_EQ(session.key(KeyDown), 0) << active;
   }
   host.activeCamera = CameraIdCode;
-  EXPECT_EQ(session.key(kKeyDown), 1);
+  EXPECT_EQ(session.key(KeyDown), 1);
 }
 
 struct UpWindowCase {
@@ -169,7 +173,7 @@ TEST_F(KeyTest, UpStoresTheCommandOfItsOwnTimeTest) {
 TEST_F(KeyTest, LaterOtherKeyResetsForwardCommandButNotTheStoredCommand) {
   reverseForwardSteps(1000);
   EXPECT_EQ(upAt(2000), CmdBack);
-  EXPECT_EQ(session.key(73), 0);
+  EXPECT_EQ(session.key(KeyPageUp), 0);
   EXPECT_EQ(instance().command, CmdBack) << "still pending";
 
   const Vec3 workPoint = nextPoint;
@@ -179,7 +183,7 @@ TEST_F(KeyTest, LaterOtherKeyResetsForwardCommandButNotTheStoredCommand) {
       sameBits(placementArgs(), {workPoint.x, workPoint.y, workPoint.z, measured.angle1 + kHalfTurn,
                                  measured.angle2 + kHalfTurn, 100.0}))
       << "a back step";
-  EXPECT_EQ(upAt(3000), CmdForward) << "73 restored forward steps";
+  EXPECT_EQ(upAt(3000), CmdForward) << "Page Up restored forward steps";
 }
 
 struct RestoreCase {
@@ -197,9 +201,9 @@ TEST_P(ForwardRestoreTest, KeysOtherThanUpAndEndRestoreForwardSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ForwardRestoreTest,
-    ::testing::Values(RestoreCase{kKeyLeft, CmdForward}, RestoreCase{kKeyRight, CmdForward},
-                      RestoreCase{kKeyDown, CmdForward}, RestoreCase{kKeyEnd, CmdBack},
-                      RestoreCase{kKeyUp, CmdBack}, RestoreCase{73, CmdForward},
+    ::testing::Values(RestoreCase{KeyLeft, CmdForward}, RestoreCase{KeyRight, CmdForward},
+                      RestoreCase{KeyDown, CmdForward}, RestoreCase{KeyEnd, CmdBack},
+                      RestoreCase{KeyUp, CmdBack}, RestoreCase{KeyPageUp, CmdForward},
                       RestoreCase{13, CmdForward}, RestoreCase{0xFFFFFFFF, CmdForward}));
 
 struct SwingCase {
@@ -227,25 +231,24 @@ std::vector<uint32_t> repeated(uint32_t code, int times) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, SwingAngleTest,
     ::testing::Values(
-        SwingCase{"OneRight", {kKeyRight}, 0.20174533f, true},
-        SwingCase{"OneLeft", {kKeyLeft}, 0.19825467f, false},
-        SwingCase{"TwoRights", {kKeyRight, kKeyRight}, 0.20349066f, true},
-        SwingCase{"ThreeRights", repeated(kKeyRight, 3), 0.20523599f, true},
+        SwingCase{"OneRight", {KeyRight}, 0.20174533f, true},
+        SwingCase{"OneLeft", {KeyLeft}, 0.19825467f, false},
+        SwingCase{"TwoRights", {KeyRight, KeyRight}, 0.20349066f, true},
+        SwingCase{"ThreeRights", repeated(KeyRight, 3), 0.20523599f, true},
         SwingCase{
-            "ThreeRightsThenLeft", {kKeyRight, kKeyRight, kKeyRight, kKeyLeft}, 0.20349066f, false},
-        SwingCase{"ResetByUp", {kKeyRight, kKeyRight, kKeyUp, kKeyRight}, 0.20174533f, true},
-        SwingCase{"ResetByEnd", {kKeyRight, kKeyRight, kKeyEnd, kKeyRight}, 0.20174533f, true},
-        SwingCase{"ResetByDown", {kKeyLeft, kKeyLeft, kKeyDown, kKeyLeft}, 0.19825467f, false},
-        SwingCase{"KeptByOtherKey", {kKeyRight, 73, kKeyRight}, 0.20349066f, true},
-        SwingCase{"Left114Times", repeated(kKeyLeft, 114), 0x1.0eae7p-10f /* 0.0010325676 */,
-                  false},
-        SwingCase{"Left115Times", repeated(kKeyLeft, 115),
+            "ThreeRightsThenLeft", {KeyRight, KeyRight, KeyRight, KeyLeft}, 0.20349066f, false},
+        SwingCase{"ResetByUp", {KeyRight, KeyRight, KeyUp, KeyRight}, 0.20174533f, true},
+        SwingCase{"ResetByEnd", {KeyRight, KeyRight, KeyEnd, KeyRight}, 0.20174533f, true},
+        SwingCase{"ResetByDown", {KeyLeft, KeyLeft, KeyDown, KeyLeft}, 0.19825467f, false},
+        SwingCase{"KeptByOtherKey", {KeyRight, 73, KeyRight}, 0.20349066f, true},
+        SwingCase{"Left114Times", repeated(KeyLeft, 114), 0x1.0eae7p-10f /* 0.0010325676 */, false},
+        SwingCase{"Left115Times", repeated(KeyLeft, 115),
                   -0x1.75b14p-11f /* -0.00071276166: unbounded, below zero */, false}),
     [](const auto &named) { return std::string(named.param.name); });
 
 TEST_F(KeyTest, LaterKeyOverwritesTheWaitingCommand) {
-  session.key(kKeyRight);
-  session.key(kKeyDown);
+  session.key(KeyRight);
+  session.key(KeyDown);
   EXPECT_EQ(instance().command, CmdBack);
   const Vec3 workPoint = nextPoint;
   host.clearCalls();

@@ -123,22 +123,23 @@ struct SwingCase {
 };
 
 TEST(NavigationModel, StepsTheSwingAngleAsTheContractsExamples) {
-  std::vector<uint32_t> lefts(115, 75);
-  const SwingCase cases[] = {
-      {{77, 77, 77}, 0.20523599}, {{77, 77, 77, 75}, 0.20349066}, {lefts, -0.00071276}};
+  std::vector<uint32_t> lefts(115, KeyLeft);
+  const SwingCase cases[] = {{{KeyRight, KeyRight, KeyRight}, 0.20523599},
+                             {{KeyRight, KeyRight, KeyRight, KeyLeft}, 0.20349066},
+                             {lefts, -0.00071276}};
   for (const SwingCase &sample : cases) {
     ScriptedHost host;
     NavigationModel model(7);
     const auto slot = model.create(host, CameraClassCode, CameraIdCode);
     model.update(host, *slot, {}, {0.0, 0.0});
-    model.key(host, 79);
+    model.key(host, KeyEnd);
     for (const uint32_t code : sample.keys) {
       model.key(host, code);
     }
     model.update(host, *slot, {}, {0.0, 0.0});
     // Right turns by -s, Left by +s, each with the half turn 3.1415926 added.
     const double turn = host.offsets.back().angle1 - 3.1415926;
-    const double swing = sample.keys.back() == 77 ? -turn : turn;
+    const double swing = sample.keys.back() == KeyRight ? -turn : turn;
     EXPECT_NEAR(swing, sample.swingAngle, 5e-9) << sample.keys.size() << " keys";
   }
 }
