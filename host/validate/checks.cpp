@@ -33,7 +33,7 @@ const std::vector<Check> &allChecks() {
        "whatever key, label or creation failure it meets",
        checkUnusedEntries},
       {"lifecycle",
-       "create and destroy as ruled: other codes ignored, fresh instance fields, slot "
+       "create and destroy: other codes ignored, fresh instance fields, slot "
        "cleared on destroy, a failed slot or allocation leaves nothing dangling, no "
        "leak",
        checkLifecycle},

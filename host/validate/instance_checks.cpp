@@ -1,4 +1,5 @@
-// Checks of camera instances: their lifecycle with the rulings, the label, and freed instances.
+// Checks of camera instances: their lifecycle (the newest instance is current, a destroy leaves
+// none current, a failed creation leaves nothing behind), the label, and freed instances.
 #include "host/validate/check_bodies.h"
 #include "host/validate/check_fixture.h"
 

@@ -77,7 +77,8 @@ private:
   Polar3 lastPolar_{};
 };
 
-// "Tarvex d : %5d" of a measured distance, with the overflow and not-a-number rulings.
+// "Tarvex d : %5d" of a measured distance cut toward zero; beyond the int32 range it shows the
+// nearer bound, and not a number shows as "  nan".
 std::string statusLine(double distance);
 
 } // namespace tarvex::validate

@@ -1,6 +1,6 @@
-// The parts of the validator whose faults would pass a broken plug-in or fail a good one: the
+// The validator's components whose faults would pass a broken plug-in or fail a good one: the
 // verdict read from a child, the bit-for-bit host call matching, and the reference model's swing
-// angle against the worked examples of the contract.
+// angle, stepped in float by 0.0017453292 per key from its reset value 0.2.
 #include "host/validate/breach.h"
 #include "host/validate/host_call_matcher.h"
 #include "host/validate/navigation_model.h"
@@ -119,10 +119,10 @@ public:
 
 struct SwingCase {
   std::vector<uint32_t> keys; // from the reset value, the last one carried out
-  double swingAngle;          // to eight digits, as the contract gives it
+  double swingAngle;          // to eight digits
 };
 
-TEST(NavigationModel, StepsTheSwingAngleAsTheContractsExamples) {
+TEST(NavigationModel, StepsTheSwingAngleInFloatFromItsResetValue) {
   std::vector<uint32_t> lefts(115, KeyLeft);
   const SwingCase cases[] = {{{KeyRight, KeyRight, KeyRight}, 0.20523599},
                              {{KeyRight, KeyRight, KeyRight, KeyLeft}, 0.20349066},
