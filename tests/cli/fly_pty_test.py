@@ -1,5 +1,5 @@
 """tarvex-host fly driven through a pseudo-terminal: keys sent as the terminal sends them, the
-screen read back through a terminal emulator, and the terminal given back on every way out.
+screen read back through pyte, and the terminal given back on every way out.
 
 Usage: fly_pty_test.py TARVEX_HOST [unittest options]"""
 
@@ -87,6 +87,16 @@ class Fly:
         return termios.tcgetattr(self.slave)
 
 
+def map_rows(screen):
+    """The rows inside the map's border: between its two "+---+" edges, the border cut off."""
+    lines = screen.splitlines()
+    edges = [row for row, line in enumerate(lines) if re.match(r"\+-+\+", line)]
+    if len(edges) < 2:
+        return []
+    width = re.match(r"\+-+\+", lines[edges[0]]).end()
+    return [line[1:width - 1] for line in lines[edges[0] + 1:edges[1]]]
+
+
 def line_starting(screen, prefix):
     for line in screen.splitlines():
         column = line.find(prefix)
@@ -114,8 +124,8 @@ class FlyTest(unittest.TestCase):
         self.assertIn('tarvex-host fly: "Move View" from Tarvex_v1.0.so', screen)
         self.assertIn("keys     none yet", screen)
         self.assertIn("swing    no swing yet", screen)
-        self.assertIn("@", screen)
-        self.assertIn("+", screen)
+        self.assertIn("@", "".join(map_rows(screen)), "the camera on the map")
+        self.assertIn("+", "".join(map_rows(screen)), "the target on the map")
         running = fly.modes()
         self.assertFalse(running[3] & (termios.ICANON | termios.ECHO), "keys read one by one")
 
@@ -157,7 +167,7 @@ class FlyTest(unittest.TestCase):
             fly.wait_for_text(f'"Tarvex d :   {expected}"')
         # Camera and target on one row of the map, the trail behind the camera, which looks
         # along -x at the target.
-        row = next(line for line in fly.screen.text().splitlines() if "@" in line)
+        row = next(line for line in map_rows(fly.screen.text()) if "@" in line)
         self.assertRegex(row, r"\+ +-@\.+o\.+o\.+o")
         fly.press("q")
         self.assertEqual(fly.finish(), 0)

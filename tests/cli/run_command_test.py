@@ -16,12 +16,24 @@ import xml.etree.ElementTree as ElementTree
 HOST = ""
 PLUGIN_WITHOUT_KILL = ""
 SVG = "{http://www.w3.org/2000/svg}"
-FIXED_SCRIPT = "up down right left end #13 up"
+FIXED_SCRIPT_FRAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support",
+                                   "fixed_script_frames.csv")
 FRAME_LINE = re.compile(r'^ *(\d+)  (\S+) +(yes|no|-) +(\S+) +(\S+) +(\S+)  "([^"]*)" +(\S+) +(\S+)$')
 
 
 def tarvex_host(*arguments):
     return subprocess.run([HOST, *arguments], capture_output=True, text=True, timeout=60)
+
+
+def fixed_script_frames():
+    """The frames of the fixed script, flown from start angles 0,0: the camera on +x, 1000 units
+    from the target at the origin and 10 above it. The flight recorder's tests read them too."""
+    with open(FIXED_SCRIPT_FRAMES, newline="") as file:
+        return list(csv.DictReader(file))
+
+
+EXPECTED_FRAMES = fixed_script_frames()
+FIXED_SCRIPT = " ".join(row["key"] for row in EXPECTED_FRAMES[1:])
 
 
 def frames_of(output):
@@ -48,17 +60,6 @@ class Folder(unittest.TestCase):
 
 
 class FixedScriptTest(Folder):
-    # Start angles 0,0 put the camera on the +x axis, 1000 units from the target at the origin.
-    EXPECTED = [  # frame, key, taken, x, y, status
-        (0, "-", "-", 1000.000, 0.000, "Tarvex d :  1000"),
-        (1, "up", "yes", 900.005, 0.000, "Tarvex d :   900"),
-        (2, "down", "yes", 999.999, 0.000, "Tarvex d :  1000"),
-        (3, "right", "yes", 957.884, -195.914, "Tarvex d :   977"),
-        (4, "left", "yes", 960.209, -1.676, "Tarvex d :   960"),
-        (5, "end", "yes", -999.944, 1.745, "Tarvex d :   999"),
-        (6, "#13", "no", -999.944, 1.745, "Tarvex d :   999"),
-        (7, "up", "yes", -899.949, 1.571, "Tarvex d :   900"),
-    ]
 
     def run_fixed(self, *extra):
         result = tarvex_host("run", "--start-angles", "0,0", "--keys", FIXED_SCRIPT, *extra)
@@ -71,14 +72,17 @@ class FixedScriptTest(Folder):
         self.assertIn('camera   "Move View"', output)
         self.assertIn(f"keys     {FIXED_SCRIPT}\n", output)
         frames = frames_of(output)
-        self.assertEqual(len(frames), len(self.EXPECTED))
-        for frame, (number, key, taken, x, y, status) in zip(frames, self.EXPECTED):
-            with self.subTest(frame=number):
-                self.assertEqual((frame["frame"], frame["key"], frame["taken"]), (number, key, taken))
-                self.assertAlmostEqual(frame["x"], x, places=3)
-                self.assertAlmostEqual(frame["y"], y, places=3)
+        self.assertEqual(len(frames), len(EXPECTED_FRAMES))
+        printed_taken = {"": "-", "1": "yes", "0": "no"}
+        for frame, expected in zip(frames, EXPECTED_FRAMES):
+            with self.subTest(frame=expected["frame"]):
+                self.assertEqual((frame["frame"], frame["key"], frame["taken"]),
+                                 (int(expected["frame"]), expected["key"],
+                                  printed_taken[expected["taken"]]))
+                self.assertAlmostEqual(frame["x"], float(expected["x"]), places=3)
+                self.assertAlmostEqual(frame["y"], float(expected["y"]), places=3)
                 self.assertEqual(frame["z"], 10.0)
-                self.assertEqual(frame["status"], status)
+                self.assertEqual(frame["status"], expected["status"])
         self.assertAlmostEqual(abs(frames[0]["angle1"]), 3.141593, places=6)
         self.assertAlmostEqual(frames[0]["angle2"], -0.01, places=6)
 
@@ -88,7 +92,7 @@ class FixedScriptTest(Folder):
         self.assertIn(f"wrote    {trace}", output)
         with open(trace, newline="") as file:
             rows = list(csv.DictReader(file))
-        self.assertEqual(len(rows), len(self.EXPECTED))
+        self.assertEqual(len(rows), len(EXPECTED_FRAMES))
         for row, printed in zip(rows, frames_of(output)):
             with self.subTest(frame=row["frame"]):
                 self.assertEqual(int(row["frame"]), printed["frame"])
@@ -99,9 +103,10 @@ class FixedScriptTest(Folder):
                 self.assertAlmostEqual(float(row["distance"]), math.dist(
                     [float(row[axis]) for axis in ("x", "y", "z")],
                     [float(row["target_" + axis]) for axis in ("x", "y", "z")]))
-        self.assertEqual([row["code"] for row in rows], ["", "72", "80", "77", "75", "79", "13", "72"])
-        self.assertEqual([row["taken"] for row in rows], ["", "1", "1", "1", "1", "1", "0", "1"])
-        self.assertEqual([int(row["clock"]) for row in rows], [100000 * n for n in range(8)])
+        self.assertEqual([row["code"] for row in rows], [row["code"] for row in EXPECTED_FRAMES])
+        self.assertEqual([row["taken"] for row in rows], [row["taken"] for row in EXPECTED_FRAMES])
+        self.assertEqual([int(row["clock"]) for row in rows],
+                         [100000 * n for n in range(len(EXPECTED_FRAMES))])
 
     def test_picture_is_svg_with_the_path_the_target_and_the_keys(self):
         picture = self.path("flight.svg")

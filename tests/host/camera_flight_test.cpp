@@ -2,11 +2,17 @@
 #include "host/flight/key_script.h"
 #include "host/loader/plugin_location.h"
 
+#include "fixed_script_frames.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tarvex::test {
 namespace {
@@ -57,29 +63,61 @@ TEST(CameraFlight, AsksTheLabelAndRecordsWhatEachFrameReported) {
   EXPECT_EQ(refused.status, "Tarvex d :  1000");
 }
 
-struct KeyFrame {
-  int frame;
-  bool taken;
-  double x;
-  double y;
-  const char *status;
+struct ExpectedFrame {
+  int frame = 0;
+  std::string key; // as the key script names it; "-" for none
+  std::optional<uint32_t> code;
+  bool taken = false;
+  double x = 0.0;
+  double y = 0.0;
+  std::string status;
 };
 
+std::vector<ExpectedFrame> fixedScriptFrames() {
+  std::vector<ExpectedFrame> frames;
+  std::istringstream csv(kFixedScriptFramesCsv);
+  std::string line;
+  std::getline(csv, line); // the column names
+  while (std::getline(csv, line)) {
+    if (line.empty()) {
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, ',');) {
+      fields.push_back(field);
+    }
+    EXPECT_EQ(fields.size(), 7u) << line;
+    fields.resize(7);
+    ExpectedFrame frame;
+    frame.frame = std::stoi(fields[0]);
+    frame.key = fields[1];
+    if (!fields[2].empty()) {
+      frame.code = static_cast<uint32_t>(std::stoul(fields[2]));
+    }
+    frame.taken = fields[3] == "1";
+    frame.x = std::stod(fields[4]);
+    frame.y = std::stod(fields[5]);
+    frame.status = fields[6];
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 TEST(FlyKeyScript, RecordsPositionsAndStatusLinesOfAFixedScript) {
-  const auto frames = fly("up down right left end #13 up", lookingAlongX());
-  const KeyFrame expected[] = {{0, false, 1000.0, 0.0, "Tarvex d :  1000"},
-                               {1, true, 900.005, 0.0, "Tarvex d :   900"},
-                               {2, true, 999.999, 0.0, "Tarvex d :  1000"},
-                               {3, true, 957.884, -195.914, "Tarvex d :   977"},
-                               {4, true, 960.209, -1.676, "Tarvex d :   960"},
-                               {5, true, -999.944, 1.745, "Tarvex d :   999"},
-                               {6, false, -999.944, 1.745, "Tarvex d :   999"},
-                               {7, true, -899.949, 1.571, "Tarvex d :   900"}};
-  ASSERT_EQ(frames.size(), std::size(expected));
-  for (const KeyFrame &want : expected) {
+  const std::vector<ExpectedFrame> expected = fixedScriptFrames();
+  ASSERT_EQ(expected.size(), 8u);
+  std::string script;
+  for (std::size_t index = 1; index < expected.size(); ++index) {
+    script += expected[index].key + " ";
+  }
+  const auto frames = fly(script, lookingAlongX());
+  ASSERT_EQ(frames.size(), expected.size());
+  for (const ExpectedFrame &want : expected) {
     const FrameRecord &got = frames[want.frame];
     SCOPED_TRACE("frame " + std::to_string(want.frame));
     EXPECT_EQ(got.frame, want.frame);
+    EXPECT_EQ(got.key, want.code);
     EXPECT_EQ(got.taken, want.taken);
     EXPECT_NEAR(got.camera.x, want.x, 0.001);
     EXPECT_NEAR(got.camera.y, want.y, 0.001);

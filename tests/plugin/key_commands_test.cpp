@@ -1,6 +1,9 @@
 #include "camera_fixture.h"
 
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvex::test {
 namespace {
@@ -137,38 +140,61 @@ TEST_F(KeyTest, OnlyTheOwnIdCodeCountsAsActive) {
   EXPECT_EQ(session.key(KeyDown), 1);
 }
 
-struct UpWindowCase {
-  uint32_t lastUp;
-  uint32_t now;
+// After an Up at `reversedAt` stored a back step: the keys pressed since, then the command an Up
+// at `upAt` stores. Up restores forward steps once more than 500000 clock units (modulo 2^32)
+// passed since the last Up; End and Up within that window keep them reversed; any other key,
+// taken or refused, restores them.
+struct AfterReversalCase {
+  const char *name;
+  uint32_t reversedAt;
+  std::vector<std::pair<uint32_t, uint32_t>> keysSince; // code, clock
+  uint32_t upAt;
   CameraCommand stored;
 };
 
-class UpWindowTest : public KeyTest, public ::testing::WithParamInterface<UpWindowCase> {};
+class AfterReversalTest : public KeyTest,
+                          public ::testing::WithParamInterface<AfterReversalCase> {};
 
-TEST_P(UpWindowTest, RestoresForwardStepsOnlyAfterMoreThan500000Units) {
-  reverseForwardSteps(GetParam().lastUp);
-  EXPECT_EQ(upAt(GetParam().now), GetParam().stored);
+TEST_P(AfterReversalTest, UpStoresForwardOnlyOnceRestored) {
+  reverseForwardSteps(GetParam().reversedAt);
+  for (const auto &[code, clock] : GetParam().keysSince) {
+    host.clock = clock;
+    session.key(code);
+  }
+  host.clearCalls();
+  EXPECT_EQ(upAt(GetParam().upAt), GetParam().stored);
   EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostActiveCamera", "HostClock"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ElapsedModulo2To32, UpWindowTest,
-    ::testing::Values(UpWindowCase{1000, 1000, CmdBack}, UpWindowCase{1000, 501000, CmdBack},
-                      UpWindowCase{1000, 501001, CmdForward}, UpWindowCase{0, 500000, CmdBack},
-                      UpWindowCase{0, 500001, CmdForward},
-                      UpWindowCase{4294967295u, 495, CmdBack},            // 496
-                      UpWindowCase{4294967295u, 499999, CmdBack},         // 500000
-                      UpWindowCase{4294967295u, 500000, CmdForward},      // 500001
-                      UpWindowCase{4294967295u, 4294967294u, CmdForward}, // 4294967295
-                      UpWindowCase{600000, 100000, CmdForward},           // 4294467296
-                      UpWindowCase{2147483648u, 2147983648u, CmdBack},
-                      UpWindowCase{2147483647u, 2147983648u, CmdForward}));
-
-TEST_F(KeyTest, UpStoresTheCommandOfItsOwnTimeTest) {
-  reverseForwardSteps(1000);
-  EXPECT_EQ(upAt(501001), CmdForward) << "restored by this very key";
-  EXPECT_EQ(upAt(501002), CmdForward);
-}
+    Cases, AfterReversalTest,
+    ::testing::Values(
+        // The window, modulo 2^32.
+        AfterReversalCase{"Elapsed0", 1000, {}, 1000, CmdBack},
+        AfterReversalCase{"Elapsed500000", 1000, {}, 501000, CmdBack},
+        AfterReversalCase{"Elapsed500001", 1000, {}, 501001, CmdForward},
+        AfterReversalCase{"FromZeroElapsed500000", 0, {}, 500000, CmdBack},
+        AfterReversalCase{"FromZeroElapsed500001", 0, {}, 500001, CmdForward},
+        AfterReversalCase{"WrappedElapsed496", 4294967295u, {}, 495, CmdBack},
+        AfterReversalCase{"WrappedElapsed500000", 4294967295u, {}, 499999, CmdBack},
+        AfterReversalCase{"WrappedElapsed500001", 4294967295u, {}, 500000, CmdForward},
+        AfterReversalCase{"Elapsed4294967295", 4294967295u, {}, 4294967294u, CmdForward},
+        AfterReversalCase{"WrappedElapsed4294467296", 600000, {}, 100000, CmdForward},
+        AfterReversalCase{"HalfRangeElapsed500000", 2147483648u, {}, 2147983648u, CmdBack},
+        AfterReversalCase{"HalfRangeElapsed500001", 2147483647u, {}, 2147983648u, CmdForward},
+        // The Up that restored forward steps is the last Up for the next one.
+        AfterReversalCase{
+            "UpRightAfterTheRestoringUp", 1000, {{KeyUp, 501001}}, 501002, CmdForward},
+        // Other keys in between.
+        AfterReversalCase{"AfterLeft", 1000, {{KeyLeft, 1000}}, 1500, CmdForward},
+        AfterReversalCase{"AfterRight", 1000, {{KeyRight, 1000}}, 1500, CmdForward},
+        AfterReversalCase{"AfterDown", 1000, {{KeyDown, 1000}}, 1500, CmdForward},
+        AfterReversalCase{"AfterEnd", 1000, {{KeyEnd, 1000}}, 1500, CmdBack},
+        AfterReversalCase{"AfterUp", 1000, {{KeyUp, 1000}}, 1500, CmdBack},
+        AfterReversalCase{"AfterPageUp", 1000, {{KeyPageUp, 1000}}, 1500, CmdForward},
+        AfterReversalCase{"AfterCode13", 1000, {{13, 1000}}, 1500, CmdForward},
+        AfterReversalCase{"AfterCode4294967295", 1000, {{0xFFFFFFFF, 1000}}, 1500, CmdForward}),
+    [](const auto &named) { return std::string(named.param.name); });
 
 TEST_F(KeyTest, LaterOtherKeyResetsForwardCommandButNotTheStoredCommand) {
   reverseForwardSteps(1000);
@@ -185,26 +211,6 @@ TEST_F(KeyTest, LaterOtherKeyResetsForwardCommandButNotTheStoredCommand) {
       << "a back step";
   EXPECT_EQ(upAt(3000), CmdForward) << "Page Up restored forward steps";
 }
-
-struct RestoreCase {
-  uint32_t code;
-  CameraCommand nextUpStores;
-};
-
-class ForwardRestoreTest : public KeyTest, public ::testing::WithParamInterface<RestoreCase> {};
-
-TEST_P(ForwardRestoreTest, KeysOtherThanUpAndEndRestoreForwardSteps) {
-  reverseForwardSteps(1000);
-  session.key(GetParam().code);
-  EXPECT_EQ(upAt(1500), GetParam().nextUpStores);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ForwardRestoreTest,
-    ::testing::Values(RestoreCase{KeyLeft, CmdForward}, RestoreCase{KeyRight, CmdForward},
-                      RestoreCase{KeyDown, CmdForward}, RestoreCase{KeyEnd, CmdBack},
-                      RestoreCase{KeyUp, CmdBack}, RestoreCase{KeyPageUp, CmdForward},
-                      RestoreCase{13, CmdForward}, RestoreCase{0xFFFFFFFF, CmdForward}));
 
 struct SwingCase {
   const char *name;

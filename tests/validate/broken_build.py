@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Builds the plug-in from a scratch copy of its sources with one deliberate fault and expects
-`tarvex-host validate` to fail it with the right check named.
+"""Builds the plug-in's CMake target from a scratch copy of its sources with one deliberate fault
+and expects `tarvex-host validate` to fail it with the right check named.
 
     broken_build.py --list
-    broken_build.py FAULT --source DIR --work DIR --compiler CXX --tool TARVEX_HOST
+    broken_build.py FAULT --source DIR --work DIR --c-compiler CC --cxx-compiler CXX
+                    [--sanitize ON|OFF] --tool TARVEX_HOST
 """
 import argparse
+import os
 import pathlib
 import re
 import shutil
@@ -92,26 +94,38 @@ FAULTS = {
 SUMMARY = re.compile(r"^(\d+) passed, [1-9]\d* failed$")
 
 
-def build_broken_plugin(fault, source, work, compiler):
+def build_broken_plugin(fault, options):
+    """Patches a copy of the plug-in's layers and builds its CMake target from that copy."""
     file, find, replace = FAULTS[fault][:3]
+    work = options.work
     copy = work / "src"
     shutil.rmtree(work, ignore_errors=True)
     for folder in ("include", "plugin", "camera", "cmake"):
-        shutil.copytree(source / folder, copy / folder)
+        shutil.copytree(options.source / folder, copy / folder)
+    shutil.copy2(options.source / "CMakeLists.txt", copy)
     target = copy / file
     text = target.read_text()
     if text.count(find) != 1:
         sys.exit(f"{fault}: '{find.strip()}' occurs {text.count(find)} times in {file}")
     target.write_text(text.replace(find, replace))
-    plugin = work / "Tarvex_v1.0.so"
-    # dll_entry.cpp is the Windows DLL's entry point only.
-    sources = sorted(str(path) for folder in ("plugin", "camera")
-                     for path in (copy / folder).rglob("*.cpp") if path.name != "dll_entry.cpp")
-    subprocess.run([compiler, "-std=c++20", "-O2", "-fPIC", "-shared", "-fvisibility=hidden",
-                    "-fno-exceptions", "-fno-rtti", f"-I{copy}", f"-I{copy / 'include'}", *sources, "-Wl,-z,defs",
-                    f"-Wl,--version-script={copy / 'cmake' / 'tarvex_exports.map'}",
-                    "-o", str(plugin)], check=True)
-    return plugin
+
+    build = work / "build"
+    configure = ["cmake", "-S", str(copy), "-B", str(build), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                 "-DTARVEX_PLUGIN_ONLY=ON", "-DTARVEX_BUILD_TESTS=OFF",
+                 f"-DTARVEX_SANITIZE={options.sanitize}",
+                 f"-DCMAKE_C_COMPILER={options.c_compiler}",
+                 f"-DCMAKE_CXX_COMPILER={options.cxx_compiler}"]
+    environment = dict(os.environ)
+    if shutil.which("ccache"):
+        configure += ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
+        # Every fault's copy compiles the untouched files to the same objects.
+        environment.update(CCACHE_BASEDIR=str(work), CCACHE_NOHASHDIR="1")
+    for step in (configure, ["cmake", "--build", str(build), "--target", "tarvex_plugin"]):
+        run = subprocess.run(step, capture_output=True, text=True, env=environment)
+        if run.returncode != 0:
+            print(run.stdout + run.stderr, end="")
+            sys.exit(f"{fault}: the patched copy did not build")
+    return build / "bin" / "Tarvex_v1.0.so"
 
 
 def main():
@@ -120,13 +134,15 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--source", type=pathlib.Path)
     parser.add_argument("--work", type=pathlib.Path)
-    parser.add_argument("--compiler")
+    parser.add_argument("--c-compiler")
+    parser.add_argument("--cxx-compiler")
+    parser.add_argument("--sanitize", default="OFF")
     parser.add_argument("--tool")
     options = parser.parse_args()
     if options.list:
         print(";".join(FAULTS))
         return 0
-    plugin = build_broken_plugin(options.fault, options.source, options.work, options.compiler)
+    plugin = build_broken_plugin(options.fault, options)
     expected, extra = FAULTS[options.fault][3:]
     run = subprocess.run([options.tool, "validate", str(plugin), "--sequences", "30", *extra],
                          capture_output=True, text=True)

@@ -42,12 +42,21 @@ bool emulatedProcessor() { return std::getenv("TARVEX_EMULATED_CPU") != nullptr;
 class X87PrecisionTest : public ::testing::TestWithParam<unsigned> {
 protected:
   ~X87PrecisionTest() override { _controlfp(initialPrecision_, _MCW_PC); }
+
+  static void setPrecision(unsigned precision) {
+    _controlfp(precision, _MCW_PC);
+    ASSERT_EQ(_controlfp(0, 0) & _MCW_PC, precision) << "the x87 precision was not set";
+  }
+
   const unsigned initialPrecision_ = _controlfp(0, 0) & _MCW_PC;
 };
 
-TEST_P(X87PrecisionTest, FliesAsAtStartUpPrecision) {
+// Each row is compared with a flight at another precision, whatever the start-up one was.
+TEST_P(X87PrecisionTest, FliesAsAtAnotherPrecision) {
+  const unsigned precision = GetParam();
+  ASSERT_NO_FATAL_FAILURE(setPrecision(precision == _PC_53 ? _PC_64 : _PC_53));
   const FlightRecord reference = flyScriptedFlight();
-  _controlfp(GetParam(), _MCW_PC);
+  ASSERT_NO_FATAL_FAILURE(setPrecision(precision));
   expectSameFlight(flyScriptedFlight(), reference);
 }
 
