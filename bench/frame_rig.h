@@ -12,7 +12,6 @@ namespace tarvex::bench {
 
 enum class FrameKind { Idle, Forward, Swing, UpKeyThenUpdate };
 
-inline constexpr uint32_t kUpKey = 72;
 // Forward frames keep the target this far ahead of the camera, so every frame is alike.
 inline constexpr double kTargetLead = 1000.0;
 
@@ -31,7 +30,7 @@ public:
     } else if constexpr (kind == FrameKind::Swing) {
       instance_->command = CmdSwingRight;
     } else if constexpr (kind == FrameKind::UpKeyThenUpdate) {
-      key_(kUpKey);
+      key_(KeyUp);
     }
     update_(slot_, &target_, startAngles_, &out_);
     if constexpr (kind == FrameKind::Forward || kind == FrameKind::UpKeyThenUpdate) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace tarvex::validate {
@@ -158,7 +159,8 @@ void flyTour(CheckedPlugin &plugin, host::StandInHost &standIn) {
   InstanceSlot *first = plugin.create();
   plugin.label("", 32);
   plugin.update(first, kTarget, kStartAngles);
-  for (const uint32_t code : {72u, 75u, 77u, 79u, 80u, 72u, 72u, 13u}) {
+  for (const uint32_t code : std::initializer_list<uint32_t>{KeyUp, KeyLeft, KeyRight, KeyEnd,
+                                                             KeyDown, KeyUp, KeyUp, 13}) {
     standIn.clock += 300000;
     plugin.key(code);
     plugin.update(first, kTarget, kStartAngles);

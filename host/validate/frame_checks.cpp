@@ -111,7 +111,7 @@ std::string checkUpdateAllocation(const CheckOptions &options) {
   for (int round = 0; round < 20; ++round) {
     plugin.setContext("round " + std::to_string(round + 1));
     flight.frame(slot);
-    for (const uint32_t code : {72u, 80u, 79u, 77u, 75u}) {
+    for (const uint32_t code : {KeyUp, KeyDown, KeyEnd, KeyRight, KeyLeft}) {
       flight.standIn().clock += 100000;
       plugin.key(code);
       flight.frame(slot);

@@ -4,6 +4,7 @@
 #include "host/validate/check_fixture.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace tarvex::validate {
 namespace {
@@ -135,7 +136,8 @@ std::string checkFreedInstance(const CheckOptions &options) {
   flight.frame(freed);
   plugin.key(KeyLeft);
   plugin.destroy(freed);
-  for (const uint32_t code : {72u, 75u, 77u, 79u, 80u, 13u}) {
+  for (const uint32_t code :
+       std::initializer_list<uint32_t>{KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown, 13}) {
     plugin.key(code);
   }
   flight.frame(freed);

@@ -114,7 +114,7 @@ std::string checkKeys(const CheckOptions &options) {
 
   plugin.setContext("three Right keys, then Left");
   plugin.key(KeyUp);
-  for (const uint32_t code : {77u, 77u, 77u, 75u}) {
+  for (const uint32_t code : {KeyRight, KeyRight, KeyRight, KeyLeft}) {
     plugin.key(code);
     flight.frame(slot);
   }
@@ -151,7 +151,8 @@ std::string checkCommands(const CheckOptions &options) {
                     pair[1], distance);
       plugin.setContext(context);
       flight.frame(slot);
-      for (const uint32_t code : {80u, 72u, 79u, 77u, 75u, 77u, 77u, 75u, 75u, 75u}) {
+      for (const uint32_t code : {KeyDown, KeyUp, KeyEnd, KeyRight, KeyLeft, KeyRight, KeyRight,
+                                  KeyLeft, KeyLeft, KeyLeft}) {
         flight.standIn().clock += 2 * kWindow;
         plugin.key(code);
         flight.frame(slot);

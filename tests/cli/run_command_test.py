@@ -222,12 +222,15 @@ class HelpTest(unittest.TestCase):
                 "run": ["--keys", "--frames-per-key", "--target", "--start-angles",
                         "--clock-step", "--trace", "--svg", "PLUGIN", "other (code 73)", "#CODE"],
                 "fly": ["--target", "--start-angles", "PLUGIN", "q quits", "microseconds"],
-                "validate": []}.items():
+                "validate": ["--seed", "--sequences", "--length", "--only", "--timeout",
+                             "--list", "plugin", "child process"]}.items():
             with self.subTest(command=command):
                 result = tarvex_host(command, "--help")
                 self.assertEqual(result.returncode, 0)
                 for word in words:
                     self.assertIn(word, result.stdout)
+        self.assertNotIn("--run-check", tarvex_host("validate", "--help").stdout,
+                         "the child processes' option is not the user's")
         result = tarvex_host("--help")
         self.assertEqual(result.returncode, 0)
         for command in ("run", "fly", "validate"):

@@ -145,7 +145,7 @@ TEST(FlyKeyScript, RunsTheGivenFramesAfterEachKeyAndSendsTheKeyOnlyOnce) {
     const bool keyed = frame.frame == 1 || frame.frame == 4;
     EXPECT_EQ(frame.key.has_value(), keyed) << "frame " << frame.frame;
   }
-  EXPECT_EQ(frames[1].key, 72u);
+  EXPECT_EQ(frames[1].key, uint32_t(KeyUp));
   EXPECT_EQ(frames[4].key, 13u);
   EXPECT_EQ(frames[3].camera.x, frames[1].camera.x) << "a frame without a key moves nothing";
   EXPECT_EQ(frames[3].clock, frames[1].clock) << "the clock only moves before a key";

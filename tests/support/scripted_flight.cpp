@@ -43,7 +43,8 @@ FlightRecord flyScriptedFlight() {
   InstanceSlot *slot = session.create();
   flight.label = session.label();
   flight.positions.push_back(session.update(slot, target, startAngles));
-  for (const uint32_t key : {72u, 75u, 75u, 77u, 80u, 79u, 72u, 72u, 72u}) {
+  for (const uint32_t key :
+       {KeyUp, KeyLeft, KeyLeft, KeyRight, KeyDown, KeyEnd, KeyUp, KeyUp, KeyUp}) {
     host.clock += 1000;
     flight.keyAnswers.push_back(session.key(key));
     flight.positions.push_back(session.update(slot, target, startAngles));
