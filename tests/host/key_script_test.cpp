@@ -1,4 +1,5 @@
 #include "host/flight/key_script.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
