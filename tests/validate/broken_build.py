@@ -3,7 +3,7 @@
 `tarvex-host validate` to fail it with the right check named.
 
     broken_build.py --list
-    broken_build.py FAULT --source DIR --work DIR --compiler CXX --tool TARVEX_HOST
+    broken_build.py FAULT --source DIR --generated DIR --work DIR --compiler CXX --tool TARVEX_HOST
 """
 import argparse
 import pathlib
@@ -92,7 +92,7 @@ FAULTS = {
 SUMMARY = re.compile(r"^(\d+) passed, [1-9]\d* failed$")
 
 
-def build_broken_plugin(fault, source, work, compiler):
+def build_broken_plugin(fault, source, generated, work, compiler):
     file, find, replace = FAULTS[fault][:3]
     copy = work / "src"
     shutil.rmtree(work, ignore_errors=True)
@@ -108,7 +108,7 @@ def build_broken_plugin(fault, source, work, compiler):
     sources = sorted(str(path) for folder in ("plugin", "camera")
                      for path in (copy / folder).rglob("*.cpp") if path.name != "dll_entry.cpp")
     subprocess.run([compiler, "-std=c++20", "-O2", "-fPIC", "-shared", "-fvisibility=hidden",
-                    "-fno-exceptions", "-fno-rtti", f"-I{copy}", f"-I{copy / 'include'}", *sources, "-Wl,-z,defs",
+                    "-fno-exceptions", "-fno-rtti", f"-I{copy}", f"-I{copy / 'include'}", f"-I{generated}", *sources, "-Wl,-z,defs",
                     f"-Wl,--version-script={copy / 'cmake' / 'tarvex_exports.map'}",
                     "-o", str(plugin)], check=True)
     return plugin
@@ -119,6 +119,7 @@ def main():
     parser.add_argument("fault", nargs="?")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--source", type=pathlib.Path)
+    parser.add_argument("--generated", type=pathlib.Path, help="the headers the build generates")
     parser.add_argument("--work", type=pathlib.Path)
     parser.add_argument("--compiler")
     parser.add_argument("--tool")
@@ -126,7 +127,8 @@ def main():
     if options.list:
         print(";".join(FAULTS))
         return 0
-    plugin = build_broken_plugin(options.fault, options.source, options.work, options.compiler)
+    plugin = build_broken_plugin(options.fault, options.source, options.generated, options.work,
+                                 options.compiler)
     expected, extra = FAULTS[options.fault][3:]
     run = subprocess.run([options.tool, "validate", str(plugin), "--sequences", "30", *extra],
                          capture_output=True, text=True)
