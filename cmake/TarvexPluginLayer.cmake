@@ -12,6 +12,9 @@ function(tarvex_plugin_layer target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
   if(WIN32)
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mstackrealign)
+    # Neither folder's name reaches the DLL or its debug information; the later map wins.
+    target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                                             -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   else()
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ${tarvex_ipo_supported})
   endif()

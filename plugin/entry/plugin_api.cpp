@@ -2,6 +2,7 @@
 #include "camera/camera_keys.h"
 #include "camera/camera_state.h"
 #include "camera/camera_update.h"
+#include "plugin/entry/plugin_version.h"
 #include "plugin/services/host_services.h"
 
 #include <cstring>
@@ -11,7 +12,6 @@ namespace {
 constexpr char kPluginName[] = "Quillon DLL";
 constexpr char kPluginRemark[] = "N/A";
 constexpr char kPluginAuthor[] = "Brimmox";
-constexpr char kPluginVersion[] = "1.00";
 constexpr char kPluginContact[] = "support@example.invalid";
 constexpr int32_t kPluginNumber = 100;
 
@@ -31,7 +31,7 @@ int32_t DLLInit(PluginCallbacks *callbacks, PluginInfo *info, uint32_t hostHandl
   writeText(info->name, kPluginName);
   writeText(info->remark, kPluginRemark);
   writeText(info->author, kPluginAuthor);
-  writeText(info->version, kPluginVersion);
+  writeText(info->version, tarvex::kPluginVersion);
   writeText(info->contact, kPluginContact);
   info->number = kPluginNumber;
 
