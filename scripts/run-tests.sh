@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native leg with sanitizers, a short bounded run of the fuzz
-# target built with clang, then the Windows leg (Tarvex_v1.0.dll and the tests under Wine). When
-# the Windows packages are missing and cannot be installed, the Windows leg is skipped with a
-# message, except under CI, which runs both legs.
+# Builds and runs every test: the native leg with sanitizers, the unit suites and validate against
+# the optimised native build that ships (no sanitizers), a short bounded run of the fuzz target
+# built with clang, then the Windows leg (Tarvex_v1.0.dll and the tests under Wine). When the
+# Windows packages are missing and cannot be installed, the Windows leg is skipped with a message,
+# except under CI, which runs both legs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +12,10 @@ scripts/install-deps.sh native
 cmake --preset native
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"

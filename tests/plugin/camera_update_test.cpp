@@ -1,4 +1,5 @@
 #include "camera_fixture.h"
+#include "support/float_rounding.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,8 +48,8 @@ protected:
     EXPECT_THAT(texts[0].args, ElementsAre(1.0));
     const auto angles = host.callsTo(HostEntrySetAngles);
     ASSERT_EQ(angles.size(), 1u);
-    EXPECT_TRUE(sameBits(angles[0].args, {double(static_cast<float>(measured.angle1)),
-                                          double(static_cast<float>(measured.angle2)), 0.0}));
+    EXPECT_TRUE(sameBits(angles[0].args,
+                         {roundedToFloat(measured.angle1), roundedToFloat(measured.angle2), 0.0}));
   }
 
   std::vector<unsigned char> instanceBytes() {
@@ -288,8 +289,7 @@ TEST_F(UpdateTest, AnglesAreReportedAsFloats) {
     host.clearCalls();
     frame();
     EXPECT_TRUE(sameBits(host.callsTo(HostEntrySetAngles).at(0).args,
-                         {double(static_cast<float>(angles.angle1)),
-                          double(static_cast<float>(angles.angle2)), 0.0}));
+                         {roundedToFloat(angles.angle1), roundedToFloat(angles.angle2), 0.0}));
   }
 }
 

@@ -42,3 +42,7 @@ add_test(NAME artifact.rejects_wrong_machine
          COMMAND ${check_dll} -DDLL=${wrong_machine_dll} -P ${check_script})
 set_tests_properties(artifact.rejects_wrong_machine PROPERTIES
                      PASS_REGULAR_EXPRESSION "rejected:.*machine 0x8664, not i386")
+
+get_property(artifact_tests DIRECTORY PROPERTY TESTS)
+list(FILTER artifact_tests INCLUDE REGEX "^artifact\\.")
+set_tests_properties(${artifact_tests} PROPERTIES LABELS artifact TIMEOUT 120)
