@@ -11,51 +11,44 @@ namespace {
 InstanceSlot instanceSlot = nullptr;
 std::uint64_t allocations = 0;
 
-InstanceSlot *TARVEX_CDECL slotService(int32_t) { return &instanceSlot; }
-int32_t TARVEX_CDECL registerService(uint32_t, uint32_t, uint32_t) { return 1; }
-Vec3 TARVEX_CDECL noOpPolarToPoint(const Vec3 *base, const Polar3 *) { return *base; }
-Polar3 TARVEX_CDECL noOpPointToPolar(const Vec3 *, const Vec3 *) {
-  return {0.5, -0.01, kNoOpDistance};
-}
-Vec3 TARVEX_CDECL geometryPolarToPoint(const Vec3 *base, const Polar3 *offset) {
-  return host::polarToPoint(*base, *offset);
-}
-Polar3 TARVEX_CDECL geometryPointToPolar(const Vec3 *point, const Vec3 *target) {
-  return host::pointToPolar(*point, *target);
-}
-uint32_t TARVEX_CDECL activeCameraService() { return CameraIdCode; }
-void TARVEX_CDECL setAnglesService(float, float, int32_t) {}
-void TARVEX_CDECL showTextService(const char *, int32_t) {}
-void *TARVEX_CDECL allocService(uint32_t size) {
-  ++allocations;
-  return std::malloc(size);
-}
-void TARVEX_CDECL freeService(void *block) { std::free(block); }
-uint32_t TARVEX_CDECL clockService() { return 0; }
-int32_t TARVEX_CDECL resetBlockedService() { return 0; }
-
-template <typename Fn> void install(HostServices &table, HostServiceIndex index, Fn function) {
-  table.entries[index] = reinterpret_cast<TarvexEntry>(function);
-}
-
-HostServices makeTable(HostKind host) {
-  HostServices table{};
-  install(table, HostEntryInstanceSlot, slotService);
-  install(table, HostEntryRegisterCamera, registerService);
-  if (host == HostKind::NoOp) {
-    install(table, HostEntryPolarToPoint, noOpPolarToPoint);
-    install(table, HostEntryPointToPolar, noOpPointToPolar);
-  } else {
-    install(table, HostEntryPolarToPoint, geometryPolarToPoint);
-    install(table, HostEntryPointToPolar, geometryPointToPolar);
+// The trivial services, serve<Name> as in the list of host services.
+struct NoOpHost {
+  static InstanceSlot *TARVEX_CDECL serveInstanceSlot(int32_t) { return &instanceSlot; }
+  static int32_t TARVEX_CDECL serveRegisterCamera(uint32_t, uint32_t, uint32_t) { return 1; }
+  static Vec3 TARVEX_CDECL servePolarToPoint(const Vec3 *base, const Polar3 *) { return *base; }
+  static Polar3 TARVEX_CDECL servePointToPolar(const Vec3 *, const Vec3 *) {
+    return {0.5, -0.01, kNoOpDistance};
   }
-  install(table, HostEntryActiveCamera, activeCameraService);
-  install(table, HostEntrySetAngles, setAnglesService);
-  install(table, HostEntryShowText, showTextService);
-  install(table, HostEntryAlloc, allocService);
-  install(table, HostEntryFree, freeService);
-  install(table, HostEntryClock, clockService);
-  install(table, HostEntryResetBlocked, resetBlockedService);
+  static uint32_t TARVEX_CDECL serveActiveCamera() { return CameraIdCode; }
+  static void TARVEX_CDECL serveSetAngles(float, float, int32_t) {}
+  static void TARVEX_CDECL serveShowText(const char *, int32_t) {}
+  static void *TARVEX_CDECL serveAlloc(uint32_t size) {
+    ++allocations;
+    return std::malloc(size);
+  }
+  static void TARVEX_CDECL serveFree(void *block) { std::free(block); }
+  static uint32_t TARVEX_CDECL serveClock() { return 0; }
+  static int32_t TARVEX_CDECL serveResetBlocked() { return 0; }
+};
+
+struct GeometryHost : NoOpHost {
+  static Vec3 TARVEX_CDECL servePolarToPoint(const Vec3 *base, const Polar3 *offset) {
+    return host::polarToPoint(*base, *offset);
+  }
+  static Polar3 TARVEX_CDECL servePointToPolar(const Vec3 *point, const Vec3 *target) {
+    return host::pointToPolar(*point, *target);
+  }
+};
+
+// Each service Host has a function for; the entries of the others stay empty and answer zero.
+template <typename Host> HostServices tableOf() {
+  HostServices table{};
+#define TARVEX_INSTALL(Name, ...)                                                                  \
+  if constexpr (requires { &Host::serve##Name; }) {                                                \
+    table.entries[HostEntry##Name] = reinterpret_cast<TarvexEntry>(&Host::serve##Name);            \
+  }
+  TARVEX_HOST_SERVICES(TARVEX_INSTALL, TARVEX_INSTALL)
+#undef TARVEX_INSTALL
   return table;
 }
 
@@ -64,8 +57,8 @@ HostServices makeTable(HostKind host) {
 const char *hostName(HostKind host) { return host == HostKind::NoOp ? "no-op" : "geometry"; }
 
 const HostServices &serviceTable(HostKind host) {
-  static const HostServices noOp = makeTable(HostKind::NoOp);
-  static const HostServices geometry = makeTable(HostKind::StandInGeometry);
+  static const HostServices noOp = tableOf<NoOpHost>();
+  static const HostServices geometry = tableOf<GeometryHost>();
   return host == HostKind::NoOp ? noOp : geometry;
 }
 

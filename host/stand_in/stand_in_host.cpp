@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 namespace tarvex::host {
 namespace {
@@ -13,6 +15,34 @@ constexpr std::byte kFreshFill{0xA5};
 constexpr std::byte kFreedFill{0xDD};
 
 StandInHost *current = nullptr;
+bool serving = false;
+
+// Marks its lifetime as a service running.
+class Serving {
+public:
+  Serving() : outer_(std::exchange(serving, true)) {}
+  ~Serving() { serving = outer_; }
+  Serving(const Serving &) = delete;
+  Serving &operator=(const Serving &) = delete;
+
+private:
+  bool outer_;
+};
+
+// Runs a service on the current stand-in host through `serve`, or only logs the call when the
+// host has no behaviour for it; answers zero when no stand-in host is current.
+template <typename Result, typename Serve> Result forward(HostServiceIndex entry, Serve serve) {
+  if (current == nullptr) {
+    return Result();
+  }
+  Serving running;
+  if constexpr (std::is_invocable_v<Serve, StandInHost &>) {
+    return serve(*current);
+  } else {
+    current->logCall(entry);
+    return Result();
+  }
+}
 
 std::string describeBlock(const char *what, const void *block) {
   char text[96];
@@ -24,32 +54,17 @@ std::string describeBlock(const char *what, const void *block) {
 
 const char *serviceName(HostServiceIndex entry) {
   switch (entry) {
-  case HostEntryInstanceSlot:
-    return "HostInstanceSlot";
-  case HostEntryRegisterCamera:
-    return "HostRegisterCamera";
-  case HostEntryPolarToPoint:
-    return "HostPolarToPoint";
-  case HostEntryPointToPolar:
-    return "HostPointToPolar";
-  case HostEntryActiveCamera:
-    return "HostActiveCamera";
-  case HostEntrySetAngles:
-    return "HostSetAngles";
-  case HostEntryShowText:
-    return "HostShowText";
-  case HostEntryAlloc:
-    return "HostAlloc";
-  case HostEntryFree:
-    return "HostFree";
-  case HostEntryClock:
-    return "HostClock";
-  case HostEntryResetBlocked:
-    return "HostResetBlocked";
+#define TARVEX_SERVICE_NAME(Name, ...)                                                             \
+  case HostEntry##Name:                                                                            \
+    return "Host" #Name;
+    TARVEX_HOST_SERVICES(TARVEX_SERVICE_NAME, TARVEX_SERVICE_NAME)
+#undef TARVEX_SERVICE_NAME
   default:
     return "unknown host service";
   }
 }
+
+bool serviceRunning() { return serving; }
 
 StandInHost::StandInHost()
     : polarToPoint(host::polarToPoint), pointToPolar(host::pointToPolar), previous_(current) {
@@ -76,13 +91,13 @@ std::vector<const void *> StandInHost::freedBlocksWritten() const {
   return written;
 }
 
-InstanceSlot *StandInHost::instanceSlot(int32_t referenceNumber) {
+InstanceSlot *StandInHost::serveInstanceSlot(int32_t referenceNumber) {
   InstanceSlot *slot = slotsAvailable ? &slots_.emplace_back(nullptr) : nullptr;
   record({HostEntryInstanceSlot, {double(referenceNumber)}, {}, slot, {}});
   return slot;
 }
 
-int32_t StandInHost::registerCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode) {
+int32_t StandInHost::serveRegisterCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode) {
   record({HostEntryRegisterCamera,
           {double(hostHandle), double(classCode), double(idCode)},
           {double(registerAnswer)},
@@ -91,40 +106,40 @@ int32_t StandInHost::registerCamera(uint32_t hostHandle, uint32_t classCode, uin
   return registerAnswer;
 }
 
-Vec3 StandInHost::polarToPointService(const Vec3 &base, const Polar3 &offset) {
-  const Vec3 point = polarToPoint(base, offset);
+Vec3 StandInHost::servePolarToPoint(const Vec3 *base, const Polar3 *offset) {
+  const Vec3 point = polarToPoint(*base, *offset);
   record({HostEntryPolarToPoint,
-          {base.x, base.y, base.z, offset.angle1, offset.angle2, offset.distance},
+          {base->x, base->y, base->z, offset->angle1, offset->angle2, offset->distance},
           {point.x, point.y, point.z},
           nullptr,
           {}});
   return point;
 }
 
-Polar3 StandInHost::pointToPolarService(const Vec3 &point, const Vec3 &target) {
-  const Polar3 polar = pointToPolar(point, target);
+Polar3 StandInHost::servePointToPolar(const Vec3 *point, const Vec3 *target) {
+  const Polar3 polar = pointToPolar(*point, *target);
   record({HostEntryPointToPolar,
-          {point.x, point.y, point.z, target.x, target.y, target.z},
+          {point->x, point->y, point->z, target->x, target->y, target->z},
           {polar.angle1, polar.angle2, polar.distance},
           nullptr,
           {}});
   return polar;
 }
 
-uint32_t StandInHost::activeCameraService() {
+uint32_t StandInHost::serveActiveCamera() {
   record({HostEntryActiveCamera, {}, {double(activeCamera)}, nullptr, {}});
   return activeCamera;
 }
 
-void StandInHost::setAngles(float angle1, float angle2, int32_t mode) {
+void StandInHost::serveSetAngles(float angle1, float angle2, int32_t mode) {
   record({HostEntrySetAngles, {angle1, angle2, double(mode)}, {}, nullptr, {}});
 }
 
-void StandInHost::showText(const char *text, int32_t mode) {
+void StandInHost::serveShowText(const char *text, int32_t mode) {
   record({HostEntryShowText, {double(mode)}, {}, text, text});
 }
 
-void *StandInHost::alloc(uint32_t size) {
+void *StandInHost::serveAlloc(uint32_t size) {
   void *block = nullptr;
   if (memoryAvailable) {
     std::vector<std::byte> bytes(size, kFreshFill);
@@ -136,7 +151,7 @@ void *StandInHost::alloc(uint32_t size) {
   return block;
 }
 
-void StandInHost::free(void *block) {
+void StandInHost::serveFree(void *block) {
   record({HostEntryFree, {}, {}, block, {}});
   if (auto found = live_.find(block); found != live_.end()) {
     std::fill(found->second.begin(), found->second.end(), kFreedFill);
@@ -148,61 +163,25 @@ void StandInHost::free(void *block) {
   }
 }
 
-uint32_t StandInHost::clockService() {
+uint32_t StandInHost::serveClock() {
   record({HostEntryClock, {}, {double(clock)}, nullptr, {}});
   return clock;
 }
 
-int32_t StandInHost::resetBlockedService() {
+int32_t StandInHost::serveResetBlocked() {
   record({HostEntryResetBlocked, {}, {double(resetBlocked)}, nullptr, {}});
   return resetBlocked;
 }
 
 } // namespace tarvex::host
 
-using tarvex::host::current;
-
+#define TARVEX_FORWARDER(Name, index, Result, parameters, arguments)                               \
+  Result standIn##Name parameters {                                                                \
+    return tarvex::host::forward<Result>(HostEntry##Name,                                          \
+                                         [&](auto &host) -> decltype(host.serve##Name arguments) { \
+                                           return host.serve##Name arguments;                      \
+                                         });                                                       \
+  }
 extern "C" {
-
-InstanceSlot *standInInstanceSlot(int32_t referenceNumber) {
-  return current ? current->instanceSlot(referenceNumber) : nullptr;
-}
-
-int32_t standInRegisterCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode) {
-  return current ? current->registerCamera(hostHandle, classCode, idCode) : 0;
-}
-
-void standInPolarToPoint(const Vec3 *base, const Polar3 *offset, Vec3 *result) {
-  *result = current ? current->polarToPointService(*base, *offset) : Vec3{};
-}
-
-void standInPointToPolar(const Vec3 *point, const Vec3 *target, Polar3 *result) {
-  *result = current ? current->pointToPolarService(*point, *target) : Polar3{};
-}
-
-uint32_t standInActiveCamera(void) { return current ? current->activeCameraService() : 0; }
-
-void standInSetAngles(float angle1, float angle2, int32_t mode) {
-  if (current) {
-    current->setAngles(angle1, angle2, mode);
-  }
-}
-
-void standInShowText(const char *text, int32_t mode) {
-  if (current) {
-    current->showText(text, mode);
-  }
-}
-
-void *standInAlloc(uint32_t size) { return current ? current->alloc(size) : nullptr; }
-
-void standInFree(void *block) {
-  if (current) {
-    current->free(block);
-  }
-}
-
-uint32_t standInClock(void) { return current ? current->clockService() : 0; }
-
-int32_t standInResetBlocked(void) { return current ? current->resetBlockedService() : 0; }
+TARVEX_HOST_SERVICES(TARVEX_FORWARDER, TARVEX_FORWARDER)
 }

@@ -24,6 +24,9 @@ struct HostCall {
 
 const char *serviceName(HostServiceIndex entry);
 
+// True while a service function runs, whichever table reached it: that time is host code.
+bool serviceRunning();
+
 class StandInHost {
 public:
   StandInHost();
@@ -31,7 +34,7 @@ public:
   StandInHost(const StandInHost &) = delete;
   StandInHost &operator=(const StandInHost &) = delete;
 
-  // The table handed to DLLInitPrivate: the eleven services, every other entry empty.
+  // The table handed to DLLInitPrivate: the services, every other entry empty.
   const HostServices &services() const { return services_; }
 
   // Scripted answers.
@@ -56,18 +59,23 @@ public:
   // Blocks that were written to after HostFree, by address.
   std::vector<const void *> freedBlocksWritten() const;
 
-  // Entry points of the service functions.
-  InstanceSlot *instanceSlot(int32_t referenceNumber);
-  int32_t registerCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode);
-  Vec3 polarToPointService(const Vec3 &base, const Polar3 &offset);
-  Polar3 pointToPolarService(const Vec3 &point, const Vec3 &target);
-  uint32_t activeCameraService();
-  void setAngles(float angle1, float angle2, int32_t mode);
-  void showText(const char *text, int32_t mode);
-  void *alloc(uint32_t size);
-  void free(void *block);
-  uint32_t clockService();
-  int32_t resetBlockedService();
+  // The behaviour of each host service, serve<Name> with the service's own parameters; a service
+  // without one here is only logged (logCall) and answers zero.
+  // Slots while slotsAvailable; blocks of the checking allocator while memoryAvailable.
+  InstanceSlot *serveInstanceSlot(int32_t referenceNumber);
+  void *serveAlloc(uint32_t size);
+  void serveFree(void *block);
+  // The scripted answers and geometry above.
+  int32_t serveRegisterCamera(uint32_t hostHandle, uint32_t classCode, uint32_t idCode);
+  Vec3 servePolarToPoint(const Vec3 *base, const Polar3 *offset);
+  Polar3 servePointToPolar(const Vec3 *point, const Vec3 *target);
+  uint32_t serveActiveCamera();
+  uint32_t serveClock();
+  int32_t serveResetBlocked();
+  // Logged only; the text as it was during the call.
+  void serveSetAngles(float angle1, float angle2, int32_t mode);
+  void serveShowText(const char *text, int32_t mode);
+  void logCall(HostServiceIndex entry) { record({entry, {}, {}, nullptr, {}}); }
 
 private:
   void record(HostCall call) { calls_.push_back(std::move(call)); }

@@ -1,5 +1,5 @@
 // A 537-entry service table as the validator hands it over: it ends against a guard page, its
-// eleven services reach the current stand-in host, and every other entry is a trap.
+// services are the stand-in host's, and every other entry is a trap.
 #pragma once
 
 #include "host/validate/guarded_memory.h"
@@ -12,7 +12,7 @@ public:
   GuardedServiceTable();
 
   const HostServices *get() const { return table_; }
-  // Every entry, the eleven services included, becomes a trap of that kind.
+  // Every entry, the services included, becomes a trap of that kind.
   void turnIntoTraps(TrapKind kind);
 
 private:

@@ -1,5 +1,7 @@
 #include "host/validate/plugin_heap.h"
 
+#include "host/stand_in/stand_in_host.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TARVEX_HEAP_HOOKS 1
 #elif defined(__has_feature)
@@ -22,7 +24,7 @@ std::size_t allocations = 0;
 
 #ifdef TARVEX_HEAP_HOOKS
 void countAllocation(const volatile void *, std::size_t) {
-  if (insidePlugin) {
+  if (insidePlugin && !host::serviceRunning()) {
     ++allocations;
   }
 }
@@ -43,8 +45,5 @@ std::size_t pluginHeapAllocations() { return allocations; }
 
 PluginCodeScope::PluginCodeScope() : outer_(insidePlugin) { insidePlugin = true; }
 PluginCodeScope::~PluginCodeScope() { insidePlugin = outer_; }
-
-HostCodeScope::HostCodeScope() : outer_(insidePlugin) { insidePlugin = false; }
-HostCodeScope::~HostCodeScope() { insidePlugin = outer_; }
 
 } // namespace tarvex::validate

@@ -22,16 +22,4 @@ private:
   bool outer_;
 };
 
-// Held by each host service while it runs.
-class HostCodeScope {
-public:
-  HostCodeScope();
-  ~HostCodeScope();
-  HostCodeScope(const HostCodeScope &) = delete;
-  HostCodeScope &operator=(const HostCodeScope &) = delete;
-
-private:
-  bool outer_;
-};
-
 } // namespace tarvex::validate

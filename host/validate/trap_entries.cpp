@@ -22,7 +22,7 @@ std::string entryName(int index) {
   switch (kind) {
   case TrapKind::UnusedEntry:
     fatalBreach(call + " called entry " + std::to_string(index) +
-                " of the host's service table, which is none of the eleven services it may use");
+                " of the host's service table, which is none of the services it may use");
   case TrapKind::StaleTable:
     fatalBreach(call + " called " + entryName(index) +
                 " through the host's table after DLLInitPrivate had returned; changing that table "

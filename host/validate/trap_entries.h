@@ -7,7 +7,7 @@
 namespace tarvex::validate {
 
 enum class TrapKind {
-  UnusedEntry,     // none of the eleven services the plug-in may use
+  UnusedEntry,     // none of the services the plug-in may use
   StaleTable,      // the host's table changed after DLLInitPrivate returned
   SupersededTable, // a table that a later DLLInitPrivate replaced
 };

@@ -152,20 +152,37 @@ typedef int32_t(TARVEX_CDECL *CameraKeyFn)(uint32_t code);
 
 /* ---- Host service table: owned by the host, copied whole by DLLInitPrivate ----------- */
 
+/* Every host service the plug-in uses, one line each: VALUE(Name, index, Result, (parameters),
+ * (arguments)) for a service with an answer, VOID(Name, index, void, (parameters), (arguments))
+ * for one without. Its entry is HostEntry<Name>, its function type Host<Name>Fn. */
+#define TARVEX_HOST_SERVICES(VALUE, VOID)                                                          \
+  /* The address of a pointer-sized slot owned by the host, for the given reference number. */     \
+  VALUE(InstanceSlot, 0, InstanceSlot *, (int32_t referenceNumber), (referenceNumber))             \
+  /* Registers a camera type; the plug-in ignores the answer. */                                   \
+  VALUE(RegisterCamera, 5, int32_t, (uint32_t hostHandle, uint32_t classCode, uint32_t idCode),    \
+        (hostHandle, classCode, idCode))                                                           \
+  /* The point at offset->distance from *base in the direction of the offset's two angles. */      \
+  VALUE(PolarToPoint, 215, Vec3, (const Vec3 *base, const Polar3 *offset), (base, offset))         \
+  /* The angles of the direction from *point toward *target, and their distance. */                \
+  VALUE(PointToPolar, 216, Polar3, (const Vec3 *point, const Vec3 *target), (point, target))       \
+  /* The identifier code of the camera the host shows now. */                                      \
+  VALUE(ActiveCamera, 218, uint32_t, (void), ())                                                   \
+  /* View angles for the frame; the plug-in always passes 0 as the third argument. */              \
+  VOID(SetAngles, 227, void, (float angle1, float angle2, int32_t mode), (angle1, angle2, mode))   \
+  /* Shows a NUL-terminated status text; the plug-in keeps it valid until its next update. */      \
+  VOID(ShowText, 229, void, (const char *text, int32_t mode), (text, mode))                        \
+  VALUE(Alloc, 249, void *, (uint32_t size), (size))                                               \
+  VOID(Free, 250, void, (void *block), (block))                                                    \
+  /* A time value that grows with time and wraps modulo 2^32; the unit is the host's. */           \
+  VALUE(Clock, 311, uint32_t, (void), ())                                                          \
+  /* 0 allows a fresh placement of the camera. */                                                  \
+  VALUE(ResetBlocked, 320, int32_t, (void), ())
+
+#define TARVEX_SERVICE_INDEX(Name, index, ...) HostEntry##Name = index,
 enum HostServiceIndex {
-  HostEntryInstanceSlot = 0,
-  HostEntryRegisterCamera = 5,
-  HostEntryPolarToPoint = 215,
-  HostEntryPointToPolar = 216,
-  HostEntryActiveCamera = 218,
-  HostEntrySetAngles = 227,
-  HostEntryShowText = 229,
-  HostEntryAlloc = 249,
-  HostEntryFree = 250,
-  HostEntryClock = 311,
-  HostEntryResetBlocked = 320,
-  HostServiceCount = 537
+  TARVEX_HOST_SERVICES(TARVEX_SERVICE_INDEX, TARVEX_SERVICE_INDEX) HostServiceCount = 537
 };
+#undef TARVEX_SERVICE_INDEX
 
 typedef struct HostServices {
   TarvexEntry entries[HostServiceCount];
@@ -176,27 +193,10 @@ TARVEX_STATIC_ASSERT(sizeof(HostServices) == HostServiceCount * sizeof(void *),
 TARVEX_STATIC_ASSERT(sizeof(HostServices) == 2148, "537 four-byte entries on the 32-bit host");
 #endif
 
-/* The address of a pointer-sized slot owned by the host, for the given reference number. */
-typedef InstanceSlot *(TARVEX_CDECL *HostInstanceSlotFn)(int32_t referenceNumber);
-/* Registers a camera type; the plug-in ignores the answer. */
-typedef int32_t(TARVEX_CDECL *HostRegisterCameraFn)(uint32_t hostHandle, uint32_t classCode,
-                                                    uint32_t idCode);
-/* The point at offset->distance from *base in the direction of the offset's two angles. */
-typedef Vec3(TARVEX_CDECL *HostPolarToPointFn)(const Vec3 *base, const Polar3 *offset);
-/* The angles of the direction from *point toward *target, and their distance. */
-typedef Polar3(TARVEX_CDECL *HostPointToPolarFn)(const Vec3 *point, const Vec3 *target);
-/* The identifier code of the camera the host shows now. */
-typedef uint32_t(TARVEX_CDECL *HostActiveCameraFn)(void);
-/* View angles for the frame; the plug-in always passes 0 as the third argument. */
-typedef void(TARVEX_CDECL *HostSetAnglesFn)(float angle1, float angle2, int32_t mode);
-/* Shows a NUL-terminated status text; the plug-in keeps it valid until its next update. */
-typedef void(TARVEX_CDECL *HostShowTextFn)(const char *text, int32_t mode);
-typedef void *(TARVEX_CDECL *HostAllocFn)(uint32_t size);
-typedef void(TARVEX_CDECL *HostFreeFn)(void *block);
-/* A time value that grows with time and wraps modulo 2^32; the unit is the host's. */
-typedef uint32_t(TARVEX_CDECL *HostClockFn)(void);
-/* 0 allows a fresh placement of the camera. */
-typedef int32_t(TARVEX_CDECL *HostResetBlockedFn)(void);
+#define TARVEX_SERVICE_TYPE(Name, index, Result, parameters, arguments)                            \
+  typedef Result(TARVEX_CDECL *Host##Name##Fn) parameters;
+TARVEX_HOST_SERVICES(TARVEX_SERVICE_TYPE, TARVEX_SERVICE_TYPE)
+#undef TARVEX_SERVICE_TYPE
 
 /* ---- Camera instance: allocated through HostAlloc, address kept in the host's slot --- */
 
