@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native leg with sanitizers, the playground's browser tests in
-# headless chromium, a short bounded run of the fuzz target built with clang, then the Windows leg (Tarvex_v1.0.dll and the tests under Wine). When
+# Builds and runs every test: the native leg with sanitizers, a short bounded run of the fuzz
+# target built with clang, then the Windows leg (Tarvex_v1.0.dll and the tests under Wine). When
 # the Windows packages are missing and cannot be installed, the Windows leg is skipped with a
 # message, except under CI, which runs both legs.
 set -euo pipefail
@@ -11,7 +11,7 @@ scripts/install-deps.sh native
 cmake --preset native
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
-
+# The playground in headless chromium, against the native build.
 scripts/run-browser-tests.sh
 
 cmake --preset fuzz
