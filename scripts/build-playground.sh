@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 # Debian's emscripten runs its optimiser with node and needs the modules Debian ships for it.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if ! cmp -s web/package-lock.json web/node_modules/.package-lock.json; then
+if ! [ web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
   npm ci --prefix web --ignore-scripts --no-audit --no-fund
 fi
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTARVEX_WERROR=ON >/dev/null
