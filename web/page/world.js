@@ -131,7 +131,7 @@ export class World {
     this.camera.position.set(camera.x, camera.y, camera.z);
     const distance = this.camera.position.distanceTo(new THREE.Vector3(target.x, target.y,
                                                                        target.z));
-    this.beacon.core.scale.setScalar(Math.max(0.5, distance * 0.025));
+    this.beacon.core.scale.setScalar(Math.max(0.5, distance * 0.012));
     this.camera.lookAt(this.camera.position.clone().add(viewDirection(angles)));
     this.extendTrail(camera);
     this.renderer.render(this.scene, this.camera);
