@@ -6,6 +6,12 @@ const pad = (text, width) => String(text).padStart(width);
 const padEnd = (text, width) => String(text).padEnd(width);
 const fixed = (value, digits, width) => pad(value.toFixed(digits), width);
 
+export function frameTableHeader() {
+  return `${pad('frame', 5)}  ${padEnd('key', 6)} ${padEnd('taken', 5)} ${pad('x', 11)} ` +
+    `${pad('y', 11)} ${pad('z', 11)}  ${padEnd('status', 18)}  ${pad('angle1', 10)} ` +
+    `${pad('angle2', 10)}`;
+}
+
 export function frameTableLine(row) {
   const key = row.key === null ? '-' : keyName(row.key);
   const taken = row.key === null ? '-' : row.taken ? 'yes' : 'no';

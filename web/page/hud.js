@@ -1,6 +1,7 @@
 // What is shown over the view: the status line as the plug-in showed it, both angles, the swing
 // angle, the last keys (refused ones struck through), the frame figures and a map from above.
 import { keyName } from './demo_script.js';
+import { frameTableHeader } from './flight_log.js';
 
 const shownKeys = 12;
 
@@ -8,6 +9,7 @@ export class Hud {
   constructor(root) {
     this.field = (name) => root.querySelector(`[data-field="${name}"]`);
     this.keys = root.querySelector('#last-keys');
+    this.table = root.querySelector('#frame-table');
     this.map = root.querySelector('#map');
     this.mapContext = this.map.getContext('2d');
   }
@@ -27,7 +29,9 @@ export class Hud {
     }
   }
 
-  showKeys(log) {
+  // Called when rows were added: the last keys and the frame table.
+  showRows(log) {
+    this.table.textContent = [frameTableHeader(), ...log.lines()].join('\n');
     const recent = log.rows.filter((row) => row.key !== null).slice(-shownKeys);
     this.keys.replaceChildren(...recent.map((row) => {
       const item = document.createElement('li');

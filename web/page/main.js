@@ -7,7 +7,7 @@ import { listenForKeys } from './key_input.js';
 import { demoScript, parseKeyScript, scriptClockStep } from './demo_script.js';
 
 const startAngles = [0.5, 0.3];
-const targetDriftPerFrame = 0.5; // as `tarvex-host run --target 0,0,0,0.5`
+const targetDriftPerFrame = 0.5; // as `tarvex-host run --target 0,0,0,0.5`, from switching on
 const demoKeyIntervalMs = 250;
 const figureWindowMs = 3000;
 
@@ -18,12 +18,13 @@ const canvas = document.querySelector('#view');
 const world = new World(canvas);
 const hud = new Hud(document.body);
 const state = {
-  host: null, log: new FlightLog(), frameCount: 0, drift: false, demo: null,
+  host: null, log: new FlightLog(), frameCount: 0, driftFrom: null, demo: null,
   report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null,
 };
 
 function target() {
-  return { x: 0, y: 0, z: state.drift ? targetDriftPerFrame * state.frameCount : 0 };
+  const drifted = state.driftFrom === null ? 0 : state.frameCount - state.driftFrom;
+  return { x: 0, y: 0, z: targetDriftPerFrame * drifted };
 }
 
 // A fresh load of the plug-in: a new camera, placed on the next frame.
@@ -38,6 +39,7 @@ async function restart() {
   state.report = null;
   state.log = new FlightLog();
   state.frameCount = 0;
+  state.driftFrom = state.driftFrom === null ? null : 0;
   state.trail = [];
   world.clearTrail();
   document.querySelector('[data-field="label"]').textContent = host.label;
@@ -109,7 +111,7 @@ function frame(now) {
   state.pendingKeyMs = 0;
   state.frameCount += 1;
   if (report.angles) state.report = report;
-  if (state.log.frameDone(report)) hud.showKeys(state.log);
+  if (state.log.frameDone(report)) hud.showRows(state.log);
   const last = state.trail.at(-1);
   if (!last || last.x !== report.camera.x || last.y !== report.camera.y) {
     state.trail.push(report.camera);
@@ -143,7 +145,7 @@ async function recordFlight(script, { drift = 0, answers = null } = {}) {
 document.querySelector('#demo').addEventListener('click', runDemo);
 document.querySelector('#restart').addEventListener('click', restart);
 document.querySelector('#drift').addEventListener('change', (event) => {
-  state.drift = event.target.checked;
+  state.driftFrom = event.target.checked ? state.frameCount : null;
 });
 listenForKeys(userKey);
 window.addEventListener('resize', resize);
