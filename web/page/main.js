@@ -19,7 +19,7 @@ const world = new World(canvas);
 const hud = new Hud(document.body);
 const state = {
   host: null, log: new FlightLog(), frameCount: 0, driftFrom: null, demo: null,
-  report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null,
+  report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null, loads: 0,
 };
 
 function target() {
@@ -27,14 +27,20 @@ function target() {
   return { x: 0, y: 0, z: targetDriftPerFrame * drifted };
 }
 
-// A fresh load of the plug-in: a new camera, placed on the next frame.
+// A fresh load of the plug-in: a new camera, placed on the next frame. Answers false when a
+// later restart overtook this one.
 async function restart() {
+  const load = ++state.loads;
   state.demo = null;
   document.body.classList.remove('demo-running');
   const previous = state.host;
   state.host = null;
   previous?.stop();
   const host = await PluginHost.load();
+  if (load !== state.loads) {
+    host.stop();
+    return false;
+  }
   state.host = host;
   state.report = null;
   state.log = new FlightLog();
@@ -43,6 +49,7 @@ async function restart() {
   state.trail = [];
   world.clearTrail();
   document.querySelector('[data-field="label"]').textContent = host.label;
+  return true;
 }
 
 function sendKey(code, clock = hostClock()) {
@@ -60,7 +67,7 @@ function userKey(code) {
 // The demo sends its next key once the last one has had its frame and the interval has passed;
 // its keys follow each other by one clock step of `tarvex-host run`, whatever the frames' pace.
 async function runDemo() {
-  await restart();
+  if (!(await restart())) return;
   state.demo = { keys: parseKeyScript(demoScript), next: 0, clock: hostClock(), dueMs: 0 };
   document.body.classList.add('demo-running');
 }
