@@ -96,6 +96,7 @@ describe('playground in Chromium', () => {
   before(async () => {
     browser = await openPlayground(site);
     page = await browser.context.newPage();
+    page.setDefaultTimeout(120000); // a loaded machine draws a few frames a second
     page.on('console', (message) => {
       if (message.type() === 'error') problems.push(`console: ${message.text()}`);
     });
