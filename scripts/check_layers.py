@@ -17,6 +17,7 @@ LAYERS = {
     "host/flight": {"include/tarvex", "host/stand_in", "host/loader"},
     "host/validate": {"include/tarvex", "host/stand_in", "host/loader"},
     "host/cli": {"include/tarvex", "host/stand_in", "host/loader", "host/flight", "host/validate"},
+    "web": {"include/tarvex", "host/stand_in"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

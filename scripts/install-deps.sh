@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a leg of the build needs, skipping those already present.
-# Usage: scripts/install-deps.sh native|windows
+# Usage: scripts/install-deps.sh native|windows|web
 set -euo pipefail
 
 native=(cmake make g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev libcli11-dev
@@ -9,11 +9,17 @@ native=(cmake make g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev 
 # run 32-bit x86 code itself; python3-pefile reads the release DLL for its check.
 windows=(g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686 wine64 qemu-user
          python3-pefile)
+# The playground: the plug-in as WebAssembly, and the browser its tests drive.
+web=(cmake make emscripten chromium)
 
 case "${1:-}" in
   native) wanted=("${native[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
-  *) echo "usage: $0 native|windows" >&2; exit 2 ;;
+  web)
+    wanted=("${web[@]}")
+    # Any node with npm will do, Debian's or one already installed otherwise.
+    command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm) ;;
+  *) echo "usage: $0 native|windows|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -12,6 +12,8 @@ scripts/install-deps.sh native
 cmake --preset native
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+# The playground in headless chromium, against the native build.
+scripts/run-browser-tests.sh
 
 cmake --preset release
 cmake --build --preset release -j "$jobs"
