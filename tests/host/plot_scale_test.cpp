@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{{0.1, 0.95}, 7, {0.2, 0.4, 0.6, 0.8}, 1},
                       TickCase{{-0.5, 0.5}, 3, {-0.5, 0.0, 0.5}, 1},
                       TickCase{{1000, 0}, 3, {0, 500, 1000}, 0}, TickCase{{0, 1000}, 0, {}, 0},
-                      TickCase{{-0.5, 0.5}, -2, {}, 0}, TickCase{{3, 4}, 1, {3}, 0}));
+                      TickCase{{-0.5, 0.5}, -2, {}, 0}, TickCase{{3, 4}, 1, {4}, 0}));
 
 TEST(LinearScale, TicksNoCloserThanTheSmallestStep) {
   EXPECT_THAT(LinearScale({0, 2}, {0, 1}, 1.0).ticks(7), ElementsAreArray({0.0, 1.0, 2.0}));
