@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tarvex::host::cli {
 namespace {
@@ -52,29 +53,46 @@ void run(const RunOptions &options) {
   settings.clockStep = options.clockStep;
   const bool demo = options.keys.empty();
   const std::string script = demo ? kDemoKeyScript : options.keys;
+  const std::vector<KeyRun> keys = parseKeyScript(script);
+  if (const uint64_t frames = scriptedFrames(keys, settings.framesPerKey);
+      frames > kMostScriptedFrames) {
+    throw CLI::ValidationError("--keys", "the script asks for " + std::to_string(frames) +
+                                             " frames (keys times --frames-per-key); at most " +
+                                             std::to_string(kMostScriptedFrames) + " are flown");
+  }
   try {
-    CameraFlight flight(plugin, settings);
-    flyKeyScript(flight, parseKeyScript(script));
-
-    std::vector<OutputFile> outputs;
+    // Opened before the flight, so an unwritable path fails before anything is printed.
+    std::optional<OutputFile> trace, svg;
+    std::vector<OutputFile *> outputs;
     if (!options.trace.empty()) {
-      outputs.emplace_back(options.trace, traceCsv(flight.frames()));
+      outputs.push_back(&trace.emplace(options.trace));
+      trace->write(traceCsvHeader());
     }
     if (!options.svg.empty()) {
-      const std::string title = "Tarvex flight: \"" + flight.label() + "\" from " +
-                                plugin.filename().string() + ", keys: " + script;
-      outputs.emplace_back(options.svg, flightSvg(flight.frames(), title));
+      outputs.push_back(&svg.emplace(options.svg));
     }
-    writeOutputFiles(outputs);
-
+    FlightPicture picture;
+    CameraFlight flight(plugin, settings, [&](const FrameRecord &frame) {
+      std::printf("%s\n", frameTableLine(frame).c_str());
+      if (trace) {
+        trace->write(traceCsvRow(frame));
+      }
+      if (svg) {
+        picture.add(frame);
+      }
+    });
     std::printf("plug-in  %s\ncamera   \"%s\"\n", plugin.string().c_str(), flight.label().c_str());
     std::printf("keys     %s%s\n", script.c_str(), demo ? " (the built-in demo)" : "");
     std::printf("%s\n%s\n", describeSettings(settings).c_str(), frameTableHeader().c_str());
-    for (const FrameRecord &frame : flight.frames()) {
-      std::printf("%s\n", frameTableLine(frame).c_str());
+    flyKeyScript(flight, keys);
+
+    if (svg) {
+      svg->write(picture.svg("Tarvex flight: \"" + flight.label() + "\" from " +
+                             plugin.filename().string() + ", keys: " + script));
     }
-    for (const auto &[path, contents] : outputs) {
-      std::printf("wrote    %s\n", path.string().c_str());
+    finishOutputFiles(outputs);
+    for (const OutputFile *output : outputs) {
+      std::printf("wrote    %s\n", output->target().string().c_str());
     }
   } catch (const std::exception &error) {
     fail(error.what());
@@ -102,7 +120,9 @@ void addRunCommand(CLI::App &app) {
       ->check(keyScript());
   command
       ->add_option("--frames-per-key", options->framesPerKey,
-                   "Frames run after each key, the first of them carrying it out")
+                   "Frames run after each key, the first of them carrying it out; keys times "
+                   "frames per key may be at most " +
+                       std::to_string(kMostScriptedFrames))
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
   command

@@ -2,6 +2,7 @@
 
 #include "host/flight/key_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -44,8 +45,9 @@ double FrameRecord::distance() const {
   return std::hypot(camera.x - target.x, camera.y - target.y, camera.z - target.z);
 }
 
-CameraFlight::CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings)
-    : settings_(settings), session_(plugin, host_) {
+CameraFlight::CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings,
+                           FrameSink sink)
+    : settings_(settings), session_(plugin, host_), sink_(std::move(sink)) {
   requireCallbacks(session_, plugin);
   slot_ = session_.create();
   if (slot_ == nullptr || *slot_ == nullptr) {
@@ -62,7 +64,7 @@ CameraFlight::~CameraFlight() {
 const FrameRecord &CameraFlight::frame(std::optional<uint32_t> key) {
   host_.clearCalls();
   FrameRecord record;
-  record.frame = static_cast<int>(frames_.size());
+  record.frame = frameCount_++;
   record.clock = host_.clock;
   record.key = key;
   if (key) {
@@ -78,17 +80,27 @@ const FrameRecord &CameraFlight::frame(std::optional<uint32_t> key) {
     record.angles = {static_cast<float>(angles.back().args[0]),
                      static_cast<float>(angles.back().args[1])};
   }
+  if (sink_) {
+    sink_(record);
+    frames_.clear();
+  }
   frames_.push_back(std::move(record));
   return frames_.back();
 }
 
-void flyKeyScript(CameraFlight &flight, const std::vector<uint32_t> &keys) {
+uint64_t scriptedFrames(const std::vector<KeyRun> &script, int framesPerKey) {
+  return keyCount(script) * static_cast<uint64_t>(std::max(framesPerKey, 1));
+}
+
+void flyKeyScript(CameraFlight &flight, const std::vector<KeyRun> &script) {
   flight.frame();
-  for (const uint32_t key : keys) {
-    flight.setClock(flight.clock() + flight.settings().clockStep);
-    flight.frame(key);
-    for (int extra = 1; extra < flight.settings().framesPerKey; ++extra) {
-      flight.frame();
+  for (const KeyRun &run : script) {
+    for (uint32_t sent = 0; sent < run.count; ++sent) {
+      flight.setClock(flight.clock() + flight.settings().clockStep);
+      flight.frame(run.code);
+      for (int extra = 1; extra < flight.settings().framesPerKey; ++extra) {
+        flight.frame();
+      }
     }
   }
 }

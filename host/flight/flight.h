@@ -5,6 +5,8 @@
 #include "host/loader/plugin_session.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,10 +35,16 @@ struct FrameRecord {
   double distance() const; // camera to target
 };
 
+// Takes each frame as it is flown.
+using FrameSink = std::function<void(const FrameRecord &)>;
+
 // The plug-in loaded from a private copy, initialised, one camera created and its label asked.
+// Without a sink every frame is kept in frames(); with one, each frame goes to the sink and only
+// the last is kept, so a flight of any length runs in constant memory.
 class CameraFlight {
 public:
-  CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings);
+  CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings,
+               FrameSink sink = {});
   ~CameraFlight();
   CameraFlight(const CameraFlight &) = delete;
   CameraFlight &operator=(const CameraFlight &) = delete;
@@ -44,6 +52,7 @@ public:
   const std::string &label() const { return label_; }
   const FlightSettings &settings() const { return settings_; }
   const std::vector<FrameRecord> &frames() const { return frames_; }
+  int frameCount() const { return frameCount_; }
 
   // What HostClock answers from now on.
   void setClock(uint32_t now) { host_.clock = now; }
@@ -58,12 +67,22 @@ private:
   PluginSession session_;
   InstanceSlot *slot_ = nullptr;
   std::string label_;
-  std::vector<FrameRecord> frames_;
+  FrameSink sink_;
+  std::vector<FrameRecord> frames_; // every frame without a sink, else the last one
+  int frameCount_ = 0;
 };
+
+struct KeyRun;
+
+// The most frames a key script may ask for after frame 0 (keys times frames per key).
+inline constexpr uint64_t kMostScriptedFrames = 10'000'000;
+
+// Frames after frame 0 that the script asks for: keys times frames per key.
+uint64_t scriptedFrames(const std::vector<KeyRun> &script, int framesPerKey);
 
 // Frame 0 places the camera; then each key follows settings.clockStep after the previous one
 // (the first one clockStep after 0) and is followed by settings.framesPerKey frames.
-void flyKeyScript(CameraFlight &flight, const std::vector<uint32_t> &keys);
+void flyKeyScript(CameraFlight &flight, const std::vector<KeyRun> &script);
 
 // The swing angle a Left or Right key carried out on `after` turned the view by, from the first
 // angles before and after it; none for other frames.

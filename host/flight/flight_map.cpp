@@ -1,6 +1,6 @@
 #include "host/flight/flight_map.h"
 
-#include "host/flight/plot_scale.h"
+#include "host/flight/flight_extent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +23,12 @@ public:
   Grid(const std::vector<FrameRecord> &frames, int columns, int rows)
       : columns_(columns), rows_(rows),
         cells_(std::max(rows, 0), std::string(std::max(columns, 0), ' ')) {
-    std::vector<double> xs, ys;
+    FlightExtent ground;
     for (const FrameRecord &frame : frames) {
-      xs.insert(xs.end(), {frame.camera.x, frame.target.x});
-      ys.insert(ys.end(), {frame.camera.y, frame.target.y});
+      ground.include(frame);
     }
-    const Range x = rangeAround(xs, 0.05, kSmallestSpan);
-    const Range y = rangeAround(ys, 0.05, kSmallestSpan);
+    const Range x = ground.x.around(0.05, kSmallestSpan);
+    const Range y = ground.y.around(0.05, kSmallestSpan);
     xMiddle_ = (x.low + x.high) / 2;
     yMiddle_ = (y.low + y.high) / 2;
     unitsPerColumn_ = std::max((x.high - x.low) / std::max(columns - 1, 1),

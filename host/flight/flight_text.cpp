@@ -49,28 +49,30 @@ std::string frameTableLine(const FrameRecord &frame) {
   return line;
 }
 
-std::string traceCsv(const std::vector<FrameRecord> &frames) {
-  std::string csv = "frame,key,code,taken,clock,target_x,target_y,target_z,x,y,z,status,angle1,"
-                    "angle2,distance\n";
+std::string traceCsvHeader() {
+  return "frame,key,code,taken,clock,target_x,target_y,target_z,x,y,z,status,angle1,angle2,"
+         "distance\n";
+}
+
+std::string traceCsvRow(const FrameRecord &frame) {
+  std::string csv;
   const auto field = [&csv](const std::string &text, char after = ',') {
     csv += text;
     csv += after;
   };
-  for (const FrameRecord &frame : frames) {
-    field(std::to_string(frame.frame));
-    field(frame.key ? keyName(*frame.key) : "");
-    field(frame.key ? std::to_string(*frame.key) : "");
-    field(frame.key ? (frame.taken ? "1" : "0") : "");
-    field(std::to_string(frame.clock));
-    for (const double value : {frame.target.x, frame.target.y, frame.target.z, frame.camera.x,
-                               frame.camera.y, frame.camera.z}) {
-      field(exact(value));
-    }
-    field(frame.status ? quoted(*frame.status) : "");
-    field(frame.angles ? exact((*frame.angles)[0]) : "");
-    field(frame.angles ? exact((*frame.angles)[1]) : "");
-    field(exact(frame.distance()), '\n');
+  field(std::to_string(frame.frame));
+  field(frame.key ? keyName(*frame.key) : "");
+  field(frame.key ? std::to_string(*frame.key) : "");
+  field(frame.key ? (frame.taken ? "1" : "0") : "");
+  field(std::to_string(frame.clock));
+  for (const double value : {frame.target.x, frame.target.y, frame.target.z, frame.camera.x,
+                             frame.camera.y, frame.camera.z}) {
+    field(exact(value));
   }
+  field(frame.status ? quoted(*frame.status) : "");
+  field(frame.angles ? exact((*frame.angles)[0]) : "");
+  field(frame.angles ? exact((*frame.angles)[1]) : "");
+  field(exact(frame.distance()), '\n');
   return csv;
 }
 

@@ -12,7 +12,9 @@ std::string frameTableHeader();
 // Frame, key and whether it was taken, camera x y z, the status text in quotes, the two angles.
 std::string frameTableLine(const FrameRecord &frame);
 
-// A header row, then one row per frame; numbers round-trip exactly.
-std::string traceCsv(const std::vector<FrameRecord> &frames);
+// The CSV trace: a header row, then one row per frame, each ending in a newline; numbers
+// round-trip exactly.
+std::string traceCsvHeader();
+std::string traceCsvRow(const FrameRecord &frame);
 
 } // namespace tarvex::host

@@ -71,8 +71,8 @@ uint32_t repeatOf(std::string_view word, std::size_t star, std::size_t position)
 
 } // namespace
 
-std::vector<uint32_t> parseKeyScript(std::string_view script) {
-  std::vector<uint32_t> codes;
+std::vector<KeyRun> parseKeyScript(std::string_view script) {
+  std::vector<KeyRun> runs;
   std::size_t position = 0;
   std::size_t cursor = 0;
   constexpr std::string_view kSeparators = " \t\n\r,";
@@ -83,12 +83,20 @@ std::vector<uint32_t> parseKeyScript(std::string_view script) {
     ++position;
     const std::size_t star = word.find('*');
     const uint32_t code = codeOf(word.substr(0, star), word, position);
-    codes.insert(codes.end(), repeatOf(word, star, position), code);
+    runs.push_back({code, repeatOf(word, star, position)});
   }
-  if (codes.empty()) {
+  if (runs.empty()) {
     throw KeyScriptError("the key script holds no keys");
   }
-  return codes;
+  return runs;
+}
+
+uint64_t keyCount(const std::vector<KeyRun> &script) {
+  uint64_t keys = 0;
+  for (const KeyRun &run : script) {
+    keys += run.count;
+  }
+  return keys;
 }
 
 std::string keyName(uint32_t code) {

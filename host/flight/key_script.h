@@ -30,9 +30,19 @@ public:
   using std::invalid_argument::invalid_argument;
 };
 
+// One word of a script: a key and how many times it is sent in a row.
+struct KeyRun {
+  uint32_t code;
+  uint32_t count;
+  bool operator==(const KeyRun &) const = default;
+};
+
 // Words separated by blanks or commas: up down left right end other, #CODE for any code, each
-// optionally followed by *N to repeat it N times. Names are case-insensitive.
-std::vector<uint32_t> parseKeyScript(std::string_view script);
+// optionally followed by *N to repeat it N times (N up to 1000). Names are case-insensitive.
+std::vector<KeyRun> parseKeyScript(std::string_view script);
+
+// How many keys the script sends.
+uint64_t keyCount(const std::vector<KeyRun> &script);
 
 // "up", "down", "left", "right", "end", "other", or "#CODE" for any other code.
 std::string keyName(uint32_t code);

@@ -2,82 +2,166 @@
 
 #include "host/loader/process_id.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <system_error>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarvex::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path temporaryBeside(const fs::path &target, std::size_t index) {
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".tmp-" + std::to_string(currentProcessId()) + "-" + std::to_string(index);
-  return target.parent_path() / name;
-}
+constexpr std::size_t kBufferSize = 1 << 16;
+
+enum class Destination { Replaced, Direct };
 
 std::string failure(const fs::path &target, const std::string &reason) {
-  std::string message = "cannot write '";
-  message += target.string();
-  message += "': ";
-  message += reason;
-  return message;
+  return "cannot write '" + target.string() + "': " + reason;
 }
 
-void writeTemporary(const fs::path &temporary, const fs::path &target,
-                    const std::string &contents) {
-  std::FILE *file = std::fopen(temporary.string().c_str(), "wb");
-  if (file == nullptr) {
-    throw OutputError(failure(target, std::strerror(errno)));
-  }
-  const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-  const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) {
-    const int error = written ? errno : writeError;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw OutputError(failure(target, std::strerror(error)));
-  }
+#ifdef _WIN32
+Destination destinationOf(const fs::path &target) {
+  std::error_code missing;
+  const fs::file_status status = fs::status(target, missing);
+  return missing || fs::is_regular_file(status) ? Destination::Replaced : Destination::Direct;
 }
+#else
+// Only what this user or root owns is followed or written directly: a link or a special file
+// another user put in the way is replaced like a regular file.
+bool trusted(const struct stat &info) { return info.st_uid == geteuid() || info.st_uid == 0; }
 
-void removeAll(const std::vector<fs::path> &temporaries) {
-  for (const fs::path &temporary : temporaries) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+Destination destinationOf(const fs::path &target) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0) {
+    return Destination::Replaced;
   }
+  if (S_ISLNK(info.st_mode)) {
+    if (!trusted(info) || stat(target.c_str(), &info) != 0) {
+      return Destination::Replaced;
+    }
+  }
+  return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || !trusted(info) ? Destination::Replaced
+                                                                          : Destination::Direct;
+}
+#endif
+
+fs::path temporaryBeside(const fs::path &target, unsigned attempt) {
+  return target.parent_path() /
+         ("." + target.filename().string() + ".tmp-" + std::to_string(currentProcessId()) + "-" +
+          std::to_string(attempt));
 }
 
 } // namespace
 
-void writeOutputFiles(const std::vector<OutputFile> &files) {
-  std::vector<fs::path> temporaries;
-  try {
-    for (const auto &[target, contents] : files) {
-      if (target.filename().empty()) {
-        throw OutputError(failure(target, "not a file name"));
-      }
-      std::error_code ignored;
-      if (fs::is_directory(target, ignored)) {
-        throw OutputError(failure(target, "it is a folder"));
-      }
-      const fs::path temporary = temporaryBeside(target, temporaries.size());
-      writeTemporary(temporary, target, contents);
-      temporaries.push_back(temporary);
-    }
-    for (std::size_t index = 0; index < files.size(); ++index) {
-      std::error_code error;
-      fs::rename(temporaries[index], files[index].first, error);
-      if (error) {
-        throw OutputError(failure(files[index].first, error.message()));
-      }
-    }
-  } catch (...) {
-    removeAll(temporaries);
-    throw;
+OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
+  if (target_ == "-") {
+    file_.emplace(CheckedFile::standardOutput());
+    return;
   }
+  if (target_.filename().empty()) {
+    throw OutputError(failure(target_, "not a file name"));
+  }
+  std::error_code ignored;
+  if (fs::is_directory(target_, ignored)) {
+    throw OutputError(failure(target_, "it is a folder"));
+  }
+  try {
+    if (destinationOf(target_) == Destination::Direct) {
+      file_.emplace(CheckedFile::openExisting(target_));
+      return;
+    }
+    // A name someone else took is skipped: the file is only ever one this run created.
+    for (unsigned attempt = 0;; ++attempt) {
+      try {
+        file_.emplace(CheckedFile::createExclusive(temporaryBeside(target_, attempt)));
+        temporary_ = temporaryBeside(target_, attempt);
+        return;
+      } catch (const std::system_error &error) {
+        if (error.code() != std::errc::file_exists || attempt == 100) {
+          throw;
+        }
+      }
+    }
+  } catch (const std::system_error &error) {
+    fail(error.code());
+  }
+}
+
+OutputFile::~OutputFile() {
+  file_.reset();
+  if (!temporary_.empty()) {
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+  }
+}
+
+void OutputFile::write(std::string_view text) {
+  buffer_ += text;
+  if (buffer_.size() >= kBufferSize) {
+    flush();
+  }
+}
+
+void OutputFile::flush() {
+  if (target_ == "-") {
+    std::fflush(stdout); // what was printed comes first
+  }
+  try {
+    file_->write(buffer_);
+  } catch (const std::system_error &error) {
+    fail(error.code());
+  }
+  buffer_.clear();
+}
+
+void OutputFile::finish() {
+  flush();
+  try {
+    file_->close();
+  } catch (const std::system_error &error) {
+    fail(error.code());
+  }
+}
+
+void OutputFile::putInPlace() {
+  if (temporary_.empty()) {
+    return;
+  }
+  std::error_code error;
+  fs::rename(temporary_, target_, error);
+  if (error) {
+    fail(error);
+  }
+  temporary_.clear();
+}
+
+void OutputFile::fail(const std::error_code &reason) const {
+  throw OutputError(failure(target_, reason.message()));
+}
+
+void finishOutputFiles(const std::vector<OutputFile *> &files) {
+  for (OutputFile *file : files) {
+    file->finish();
+  }
+  for (OutputFile *file : files) {
+    file->putInPlace();
+  }
+}
+
+void writeOutputFiles(const std::vector<OutputContents> &files) {
+  std::vector<std::unique_ptr<OutputFile>> opened;
+  std::vector<OutputFile *> all;
+  for (const auto &[target, contents] : files) {
+    opened.push_back(std::make_unique<OutputFile>(target));
+    opened.back()->write(contents);
+    all.push_back(opened.back().get());
+  }
+  finishOutputFiles(all);
 }
 
 } // namespace tarvex::host

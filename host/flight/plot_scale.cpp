@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <limits>
 
 namespace tarvex::host {
 
@@ -14,15 +14,16 @@ double LinearScale::Step::tick(double index) const {
 }
 
 LinearScale::Step LinearScale::tickStep(int most) const {
+  // No step leaves fewer than one tick in a domain that holds 0, so fewer are not searched for.
+  most = std::max(most, 1);
   const double low = std::min(from_.low, from_.high);
   const double high = std::max(from_.low, from_.high);
   const double span = high - low;
   if (!std::isfinite(span)) {
     return {1.0, 0};
   }
-  int exponent =
-      span > 0.0 ? static_cast<int>(std::floor(std::log10(span / std::max(most, 1)))) : 0;
-  for (;; ++exponent) {
+  int exponent = span > 0.0 ? static_cast<int>(std::floor(std::log10(span / most))) : 0;
+  for (; exponent <= std::numeric_limits<double>::max_exponent10; ++exponent) {
     for (const double factor : {1.0, 2.0, 5.0}) {
       const Step step{factor, exponent};
       const double size = step.tick(1.0);
@@ -31,6 +32,7 @@ LinearScale::Step LinearScale::tickStep(int most) const {
       }
     }
   }
+  return {1.0, std::numeric_limits<double>::max_exponent10};
 }
 
 std::vector<double> LinearScale::ticks(int most) const {
@@ -39,7 +41,7 @@ std::vector<double> LinearScale::ticks(int most) const {
   const double low = std::min(from_.low, from_.high);
   const double high = std::max(from_.low, from_.high);
   std::vector<double> values;
-  if (!std::isfinite(high - low)) {
+  if (most < 1 || !std::isfinite(high - low)) {
     return values;
   }
   for (double index = std::ceil(low / size); index <= std::floor(high / size); ++index) {
@@ -50,17 +52,18 @@ std::vector<double> LinearScale::ticks(int most) const {
 
 int LinearScale::tickDecimals(int most) const { return std::max(0, -tickStep(most).exponent); }
 
-Range rangeAround(const std::vector<double> &values, double margin, double minimumSpan) {
-  std::vector<double> finite;
-  std::copy_if(values.begin(), values.end(), std::back_inserter(finite),
-               [](double value) { return std::isfinite(value); });
-  Range range{0.0, 0.0};
-  if (!finite.empty()) {
-    const auto [low, high] = std::minmax_element(finite.begin(), finite.end());
-    range = {*low, *high};
+void Extent::include(double value) {
+  if (!std::isfinite(value)) {
+    return;
   }
-  const double pad = (range.high - range.low) * margin;
-  range = {range.low - pad, range.high + pad};
+  range_ = empty_ ? Range{value, value}
+                  : Range{std::min(range_.low, value), std::max(range_.high, value)};
+  empty_ = false;
+}
+
+Range Extent::around(double margin, double minimumSpan) const {
+  const double pad = (range_.high - range_.low) * margin;
+  Range range{range_.low - pad, range_.high + pad};
   if (range.high - range.low < minimumSpan) {
     const double middle = (range.low + range.high) / 2.0;
     range = {middle - minimumSpan / 2.0, middle + minimumSpan / 2.0};

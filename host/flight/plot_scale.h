@@ -41,8 +41,17 @@ private:
   double smallestStep_;
 };
 
-// A range that holds every finite value, widened by `margin` of its span on both sides and to at
-// least `minimumSpan` around its middle.
-Range rangeAround(const std::vector<double> &values, double margin, double minimumSpan);
+// The lowest and highest of the finite values it was shown.
+class Extent {
+public:
+  void include(double value);
+  // The range that holds them, widened by `margin` of its span on both sides and to at least
+  // `minimumSpan` around its middle; around 0 when there were none.
+  Range around(double margin, double minimumSpan) const;
+
+private:
+  bool empty_ = true;
+  Range range_{0.0, 0.0};
+};
 
 } // namespace tarvex::host

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace tarvex::host {
 namespace {
@@ -19,6 +20,7 @@ constexpr int kMostTicks = 7;
 constexpr double kReferenceDistance = 100.0;
 constexpr const char *kPathColour = "#475569";
 constexpr const char *kTargetColour = "#dc2626";
+constexpr const char *kReferenceStyle = "stroke=\"#dc2626\" stroke-dasharray=\"5 4\"";
 
 struct KeyStyle {
   uint32_t code;
@@ -110,37 +112,39 @@ std::string axes(const Panel &panel, const Range &leftRight, const std::string &
 }
 
 using Point = std::pair<double, double>;
+using Sample = FlightPicture::Sample;
+using KeyMark = FlightPicture::KeyMark;
+
+bool isFinite(const Point &point) {
+  return std::isfinite(point.first) && std::isfinite(point.second);
+}
 
 std::string polyline(const std::vector<Point> &points, const char *id) {
   std::string svg = "<polyline id=\"" + std::string(id) + "\" fill=\"none\" stroke=\"" +
                     kPathColour + "\" stroke-width=\"1.5\" points=\"";
-  for (const auto &[x, y] : points) {
-    if (std::isfinite(x) && std::isfinite(y)) {
-      svg += number(x) + "," + number(y) + " ";
+  for (const Point &point : points) {
+    if (isFinite(point)) {
+      svg += number(point.first) + "," + number(point.second) + " ";
     }
   }
   return svg + "\"/>\n";
 }
 
-bool isSwing(const FrameRecord &frame) {
-  return frame.key && frame.taken && (*frame.key == HostKeyLeft || *frame.key == HostKeyRight);
-}
-
-// The camera's path frame by frame: straight steps, and arcs about the target for swings.
-std::string flightPath(const std::vector<FrameRecord> &frames, const std::vector<Point> &points,
+// The camera's path: straight steps, and arcs about the target for swings drawn frame by frame.
+std::string flightPath(const std::vector<Sample> &samples, const std::vector<Point> &points,
                        const Point &target) {
   std::string data;
   bool drawing = false;
-  for (std::size_t index = 0; index < points.size(); ++index) {
+  for (std::size_t index = 0; index < samples.size(); ++index) {
     const auto &[x, y] = points[index];
-    if (!std::isfinite(x) || !std::isfinite(y)) {
+    if (!isFinite(points[index])) {
       drawing = false;
       continue;
     }
     const std::string to = number(x) + " " + number(y) + " ";
     if (!drawing) {
       data += "M " + to;
-    } else if (isSwing(frames[index])) {
+    } else if (samples[index].swing && samples[index - 1].frame + 1 == samples[index].frame) {
       const auto &[fromX, fromY] = points[index - 1];
       const double radius = (std::hypot(fromX - target.first, fromY - target.second) +
                              std::hypot(x - target.first, y - target.second)) /
@@ -160,30 +164,56 @@ std::string flightPath(const std::vector<FrameRecord> &frames, const std::vector
   return svg;
 }
 
-std::string keyMarker(const FrameRecord &frame, double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) {
-    return {};
+std::string keyMarker(const KeyMark &mark, const Point &at, double radius) {
+  const char *colour = keyColour(mark.key);
+  const std::string fill = mark.taken ? colour : "white";
+  std::string tip = "frame " + std::to_string(mark.at.frame) + ": " + keyName(mark.key) +
+                    (mark.taken ? ", taken" : ", not taken");
+  if (mark.status) {
+    tip += "; " + *mark.status;
   }
-  const char *colour = keyColour(*frame.key);
-  const std::string fill = frame.taken ? colour : "white";
-  std::string tip = "frame " + std::to_string(frame.frame) + ": " + keyName(*frame.key) +
-                    (frame.taken ? ", taken" : ", not taken");
-  if (frame.status) {
-    tip += "; " + *frame.status;
-  }
-  return "<circle class=\"key\" cx=\"" + number(x) + "\" cy=\"" + number(y) +
-         "\" r=\"4.5\" fill=\"" + fill + "\" stroke=\"" + colour +
+  return "<circle class=\"key\" cx=\"" + number(at.first) + "\" cy=\"" + number(at.second) +
+         "\" r=\"" + number(radius) + "\" fill=\"" + fill + "\" stroke=\"" + colour +
          "\" stroke-width=\"1.5\"><title>" + escaped(tip) + "</title></circle>\n";
 }
 
-Panel mapPanel(const std::vector<FrameRecord> &frames) {
-  std::vector<double> xs, ys;
-  for (const FrameRecord &frame : frames) {
-    xs.insert(xs.end(), {frame.camera.x, frame.target.x});
-    ys.insert(ys.end(), {frame.camera.y, frame.target.y});
+// Every key where it acted. Keys at the same place become rings around each other, the earliest
+// outermost and drawn first, so none hides another.
+template <typename Place>
+std::string keyMarkers(const std::vector<KeyMark> &marks, const Place &place) {
+  constexpr double kRadius = 4.5, kRingStep = 3.0, kSamePlace = 2.0;
+  struct Placed {
+    const KeyMark *mark;
+    Point at;
+    int ring;
+  };
+  std::vector<Placed> placed;
+  std::map<std::pair<long, long>, int> taken;
+  for (const KeyMark &mark : marks) {
+    const Point at = place(mark.at);
+    if (isFinite(at)) {
+      const std::pair<long, long> spot{std::lround(at.first / kSamePlace),
+                                       std::lround(at.second / kSamePlace)};
+      placed.push_back({&mark, at, taken[spot]++});
+    }
   }
-  Range x = rangeAround(xs, 0.06, 1.0);
-  Range y = rangeAround(ys, 0.06, 1.0);
+  for (Placed &each : placed) {
+    const std::pair<long, long> spot{std::lround(each.at.first / kSamePlace),
+                                     std::lround(each.at.second / kSamePlace)};
+    each.ring = taken[spot] - 1 - each.ring; // the earliest gets the outermost ring
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Placed &a, const Placed &b) { return a.ring > b.ring; });
+  std::string svg;
+  for (const Placed &each : placed) {
+    svg += keyMarker(*each.mark, each.at, kRadius + kRingStep * each.ring);
+  }
+  return svg;
+}
+
+Panel mapPanel(const FlightExtent &ground) {
+  Range x = ground.x.around(0.06, 1.0);
+  Range y = ground.y.around(0.06, 1.0);
   // One scale for both axes, so the picture keeps its true shape.
   const double span = std::max(x.high - x.low, y.high - y.low);
   const double xMiddle = (x.low + x.high) / 2, yMiddle = (y.low + y.high) / 2;
@@ -192,18 +222,22 @@ Panel mapPanel(const std::vector<FrameRecord> &frames) {
   return {LinearScale(x, kMapLeftRight), LinearScale(y, {kPlotTopBottom.high, kPlotTopBottom.low})};
 }
 
-std::string mapDrawing(const std::vector<FrameRecord> &frames) {
-  const Panel panel = mapPanel(frames);
+std::string mapDrawing(const FlightExtent &ground, const std::vector<Sample> &samples,
+                       const std::vector<KeyMark> &marks, const Vec3 &lastTarget) {
+  const Panel panel = mapPanel(ground);
   std::string svg = axes(panel, kMapLeftRight, "x (host units)", "y (host units)");
   svg += text(kMapLeftRight.low, kPlotTopBottom.low - 10, "Path seen from above",
               " font-size=\"14\" font-weight=\"bold\"");
+  const auto place = [&panel](const Sample &sample) {
+    return Point{panel.x(sample.x), panel.y(sample.y)};
+  };
   std::vector<Point> points;
-  for (const FrameRecord &frame : frames) {
-    points.emplace_back(panel.x(frame.camera.x), panel.y(frame.camera.y));
+  for (const Sample &sample : samples) {
+    points.push_back(place(sample));
   }
-  if (!frames.empty()) {
-    const double tx = panel.x(frames.back().target.x), ty = panel.y(frames.back().target.y);
-    svg += flightPath(frames, points, {tx, ty});
+  if (!samples.empty()) {
+    const double tx = panel.x(lastTarget.x), ty = panel.y(lastTarget.y);
+    svg += flightPath(samples, points, {tx, ty});
     svg += "<g id=\"target\" stroke=\"" + std::string(kTargetColour) + "\" stroke-width=\"2\">\n";
     svg += "<circle cx=\"" + number(tx) + "\" cy=\"" + number(ty) + "\" r=\"7\" fill=\"none\"/>\n";
     svg += line(tx - 11, ty, tx + 11, ty, "") + line(tx, ty - 11, tx, ty + 11, "");
@@ -214,45 +248,34 @@ std::string mapDrawing(const std::vector<FrameRecord> &frames) {
            "\" width=\"10\" height=\"10\" fill=\"" + kPathColour + "\"/>\n";
     svg += text(sx + 9, sy + 16, "start", " fill=\"" + std::string(kPathColour) + "\"");
   }
-  for (std::size_t index = 0; index < frames.size(); ++index) {
-    if (frames[index].key) {
-      svg += keyMarker(frames[index], points[index].first, points[index].second);
-    }
-  }
-  return svg;
+  return svg + keyMarkers(marks, place);
 }
 
-std::string distanceDrawing(const std::vector<FrameRecord> &frames) {
-  std::vector<double> distances{0.0};
-  for (const FrameRecord &frame : frames) {
-    distances.push_back(frame.distance());
-  }
-  const Range distanceRange = rangeAround(distances, 0.0, 1.0);
-  const double lastFrame = frames.empty() ? 1.0 : std::max(1, frames.back().frame);
+std::string distanceDrawing(const Extent &distances, int lastFrame,
+                            const std::vector<Sample> &samples, const std::vector<KeyMark> &marks) {
+  Extent fromZero = distances;
+  fromZero.include(0.0);
+  const Range distanceRange = fromZero.around(0.0, 1.0);
   const Panel panel{
-      LinearScale({0.0, lastFrame}, kDistanceLeftRight, 1.0),
+      LinearScale({0.0, std::max(1.0, double(lastFrame))}, kDistanceLeftRight, 1.0),
       LinearScale({0.0, distanceRange.high * 1.05}, {kPlotTopBottom.high, kPlotTopBottom.low})};
   std::string svg = axes(panel, kDistanceLeftRight, "frame", "distance to target (host units)");
   svg += text(kDistanceLeftRight.low, kPlotTopBottom.low - 10, "Distance to the target",
               " font-size=\"14\" font-weight=\"bold\"");
   if (kReferenceDistance < panel.y.domain().high) {
     const double at = panel.y(kReferenceDistance);
-    svg += line(kDistanceLeftRight.low, at, kDistanceLeftRight.high, at,
-                "stroke=\"" + std::string(kTargetColour) + "\" stroke-dasharray=\"5 4\"");
+    svg += line(kDistanceLeftRight.low, at, kDistanceLeftRight.high, at, kReferenceStyle);
     svg += text(kDistanceLeftRight.high - 4, at - 5, "100",
                 " text-anchor=\"end\" fill=\"" + std::string(kTargetColour) + "\"");
   }
+  const auto place = [&panel](const Sample &sample) {
+    return Point{panel.x(sample.frame), panel.y(sample.distance)};
+  };
   std::vector<Point> points;
-  for (const FrameRecord &frame : frames) {
-    points.emplace_back(panel.x(frame.frame), panel.y(frame.distance()));
+  for (const Sample &sample : samples) {
+    points.push_back(place(sample));
   }
-  svg += polyline(points, "distance");
-  for (std::size_t index = 0; index < frames.size(); ++index) {
-    if (frames[index].key) {
-      svg += keyMarker(frames[index], points[index].first, points[index].second);
-    }
-  }
-  return svg;
+  return svg + polyline(points, "distance") + keyMarkers(marks, place);
 }
 
 std::string legend() {
@@ -268,12 +291,79 @@ std::string legend() {
   svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y - 4) +
          "\" r=\"4.5\" fill=\"white\" stroke=\"#111827\" stroke-width=\"1.5\"/>\n";
   svg += text(x + 9, y, "key not taken");
+  x += 120;
+  svg += line(x - 8, y - 4, x + 16, y - 4, kReferenceStyle);
+  svg += text(x + 22, y, "100 units from the target");
   return svg + "</g>\n";
 }
 
 } // namespace
 
-std::string flightSvg(const std::vector<FrameRecord> &frames, const std::string &title) {
+namespace {
+
+bool isSwing(const FrameRecord &frame) {
+  return frame.key && frame.taken && (*frame.key == HostKeyLeft || *frame.key == HostKeyRight);
+}
+
+// The sample nearer to (or farther from) the target; a sample that is no number loses.
+Sample chosen(const Sample &a, const Sample &b, bool nearer) {
+  if (!std::isfinite(a.distance) || !std::isfinite(b.distance)) {
+    return std::isfinite(a.distance) ? a : b;
+  }
+  return (nearer ? a.distance <= b.distance : a.distance >= b.distance) ? a : b;
+}
+
+} // namespace
+
+void FlightPicture::add(const FrameRecord &frame) {
+  const Sample sample{frame.frame, frame.camera.x, frame.camera.y, frame.distance(),
+                      isSwing(frame)};
+  ground_.include(frame);
+  distances_.include(sample.distance);
+  lastTarget_ = frame.target;
+  frames_ = frame.frame + 1;
+  if (static_cast<std::size_t>(frame.frame / framesPerBucket_) >= kMostPathBuckets) {
+    halveBuckets();
+  }
+  if (static_cast<std::size_t>(frame.frame / framesPerBucket_) < buckets_.size()) {
+    Bucket &last = buckets_.back();
+    last = {chosen(last.nearest, sample, true), chosen(last.farthest, sample, false)};
+  } else {
+    buckets_.push_back({sample, sample});
+  }
+  if (frame.key) {
+    ++keys_;
+    if (keyMarks_.size() < kMostKeyMarkers) {
+      keyMarks_.push_back({sample, *frame.key, frame.taken, frame.status});
+    }
+  }
+}
+
+void FlightPicture::halveBuckets() {
+  std::vector<Bucket> halved;
+  for (std::size_t index = 0; index < buckets_.size(); index += 2) {
+    Bucket merged = buckets_[index];
+    if (index + 1 < buckets_.size()) {
+      const Bucket &next = buckets_[index + 1];
+      merged = {chosen(merged.nearest, next.nearest, true),
+                chosen(merged.farthest, next.farthest, false)};
+    }
+    halved.push_back(merged);
+  }
+  buckets_ = std::move(halved);
+  framesPerBucket_ *= 2;
+}
+
+std::string FlightPicture::svg(const std::string &title) const {
+  std::vector<Sample> samples;
+  for (const auto &[nearest, farthest] : buckets_) {
+    const auto &[first, second] = std::minmax(
+        nearest, farthest, [](const Sample &a, const Sample &b) { return a.frame < b.frame; });
+    samples.push_back(first);
+    if (second.frame != first.frame) {
+      samples.push_back(second);
+    }
+  }
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth, 0) + "\" height=\"" +
          number(kHeight, 0) + "\" viewBox=\"0 0 " + number(kWidth, 0) + " " + number(kHeight, 0) +
@@ -281,8 +371,14 @@ std::string flightSvg(const std::vector<FrameRecord> &frames, const std::string 
   svg += "<title>" + escaped(title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += text(20, 30, title, " font-size=\"17\"");
-  svg += mapDrawing(frames);
-  svg += distanceDrawing(frames);
+  if (keys_ > keyMarks_.size()) {
+    svg += text(20, 50,
+                "the first " + std::to_string(keyMarks_.size()) + " of " + std::to_string(keys_) +
+                    " keys are marked",
+                " id=\"keys-marked\"");
+  }
+  svg += mapDrawing(ground_, samples, keyMarks_, lastTarget_);
+  svg += distanceDrawing(distances_, frames_ - 1, samples, keyMarks_);
   svg += legend();
   return svg + "</svg>\n";
 }

@@ -1,9 +1,9 @@
 #include "host/loader/plugin_loader.h"
 
+#include "host/loader/checked_file.h"
 #include "host/loader/plugin_entry_guard.h"
-#include "host/loader/process_id.h"
+#include "host/loader/private_folder.h"
 
-#include <atomic>
 #include <string>
 #include <system_error>
 
@@ -66,17 +66,17 @@ template <typename Fn> void bind(void *handle, const fs::path &path, const char 
   slot = guarded(reinterpret_cast<Fn>(symbol));
 }
 
-fs::path privateCopyName(const fs::path &path) {
-  static std::atomic<unsigned> counter{0};
-  const std::string stem = path.stem().string() + "-" + std::to_string(currentProcessId()) + "-" +
-                           std::to_string(counter++) + path.extension().string();
-  return fs::temp_directory_path() / stem;
+void requireExisting(const fs::path &path) {
+  if (!fs::exists(path)) {
+    throw PluginLoadError("plug-in '" + path.string() + "' does not exist");
+  }
 }
 
 } // namespace
 
-PluginLibrary::PluginLibrary(void *handle, fs::path path, fs::path copy)
-    : handle_(handle), path_(std::move(path)), copy_(std::move(copy)) {}
+PluginLibrary::PluginLibrary(void *handle, fs::path path, fs::path copy,
+                             std::shared_ptr<PrivateFolder> folder)
+    : handle_(handle), path_(std::move(path)), copy_(std::move(copy)), folder_(std::move(folder)) {}
 
 PluginLibrary::~PluginLibrary() {
   closeLibrary(handle_);
@@ -87,14 +87,13 @@ PluginLibrary::~PluginLibrary() {
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::open(const fs::path &path) {
-  if (!fs::exists(path)) {
-    throw PluginLoadError("plug-in '" + path.string() + "' does not exist");
-  }
-  return load(path, path, {});
+  requireExisting(path);
+  return load(path, path, {}, nullptr);
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const fs::path &file, const fs::path &path,
-                                                   const fs::path &copy) {
+                                                   const fs::path &copy,
+                                                   std::shared_ptr<PrivateFolder> folder) {
   std::string reason;
   void *handle = openLibrary(file, reason);
   if (handle == nullptr) {
@@ -104,7 +103,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const fs::path &file, const f
     }
     throw PluginLoadError("cannot load plug-in '" + path.string() + "': " + reason);
   }
-  std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle, path, copy));
+  std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle, path, copy, std::move(folder)));
   PluginExports &exports = library->exports_;
   bind(handle, path, "DLLGetSDKVersion", exports.getSdkVersion);
   bind(handle, path, "DLLInitPrivate", exports.initPrivate);
@@ -115,20 +114,22 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const fs::path &file, const f
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::openFreshCopy(const fs::path &path) {
-  if (!fs::exists(path)) {
-    throw PluginLoadError("plug-in '" + path.string() + "' does not exist");
-  }
-  const fs::path copy = privateCopyName(path);
-  std::error_code failure;
-  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, failure);
-  if (failure) {
-    throw PluginLoadError("cannot copy plug-in '" + path.string() + "' to '" + copy.string() +
-                          "': " + failure.message());
+  requireExisting(path);
+  std::shared_ptr<PrivateFolder> folder = PrivateFolder::hold();
+  const fs::path copy = folder->newName(path.stem().string(), path.extension().string());
+  try {
+    copyToNewFile(path, copy);
+  } catch (const std::system_error &failure) {
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    throw PluginLoadError("cannot copy plug-in '" + path.string() +
+                          "': " + failure.code().message());
   }
   try {
-    return load(copy, path, copy);
+    return load(copy, path, copy, std::move(folder));
   } catch (...) {
-    fs::remove(copy, failure);
+    std::error_code ignored;
+    fs::remove(copy, ignored);
     throw;
   }
 }

@@ -9,6 +9,8 @@
 
 namespace tarvex::host {
 
+class PrivateFolder;
+
 struct PluginExports {
   DLLGetSDKVersionFn getSdkVersion;
   DLLInitPrivateFn initPrivate;
@@ -27,7 +29,8 @@ class PluginLibrary {
 public:
   // Loads the file itself; a second load of the same file shares its module state.
   static std::unique_ptr<PluginLibrary> open(const std::filesystem::path &path);
-  // Loads a private copy of the file, so the module state starts from its initial values.
+  // Loads a private copy of the file, made in this run's private folder, so the module state
+  // starts from its initial values.
   static std::unique_ptr<PluginLibrary> openFreshCopy(const std::filesystem::path &path);
 
   ~PluginLibrary();
@@ -38,14 +41,17 @@ public:
   const std::filesystem::path &path() const { return path_; }
 
 private:
-  PluginLibrary(void *handle, std::filesystem::path path, std::filesystem::path copy);
+  PluginLibrary(void *handle, std::filesystem::path path, std::filesystem::path copy,
+                std::shared_ptr<PrivateFolder> folder);
   static std::unique_ptr<PluginLibrary> load(const std::filesystem::path &file,
                                              const std::filesystem::path &path,
-                                             const std::filesystem::path &copy);
+                                             const std::filesystem::path &copy,
+                                             std::shared_ptr<PrivateFolder> folder);
 
   void *handle_;
-  std::filesystem::path path_; // as the user named it
-  std::filesystem::path copy_; // empty unless this is a private copy, removed on unload
+  std::filesystem::path path_;            // as the user named it
+  std::filesystem::path copy_;            // empty unless this is a private copy, removed on unload
+  std::shared_ptr<PrivateFolder> folder_; // holds the copy's folder
   PluginExports exports_{};
 };
 

@@ -1,10 +1,13 @@
 #include "host/validate/child_process.h"
 
-#include "host/loader/process_id.h"
+#include "host/loader/checked_file.h"
+#include "host/loader/private_folder.h"
 
-#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -14,8 +17,8 @@
 #include <windows.h>
 #else
 #include <csignal>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char **environ;
@@ -26,18 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path outputFile() {
-  static std::atomic<unsigned> counter{0};
-  return fs::temp_directory_path() /
-         ("tarvex-validate-" + std::to_string(host::currentProcessId()) + "-" +
-          std::to_string(counter++) + ".log");
-}
+// The child learns its parent's id from here, to end at once if the parent is already gone.
+constexpr char kParentVariable[] = "TARVEX_VALIDATE_PARENT";
 
-std::string takeOutput(const fs::path &file) {
+std::string readWhole(const fs::path &file) {
   std::ostringstream text;
   text << std::ifstream(file, std::ios::binary).rdbuf();
-  std::error_code ignored;
-  fs::remove(file, ignored);
   return text.str();
 }
 
@@ -65,8 +62,27 @@ std::wstring thisProgram() {
   return path;
 }
 
+// Sets an environment variable for the children started while it lives.
+class ChildEnvironment {
+public:
+  ChildEnvironment(const wchar_t *name, const fs::path &value) : name_(name) {
+    std::wstring old(32768, L'\0');
+    const DWORD size = GetEnvironmentVariableW(name, old.data(), static_cast<DWORD>(old.size()));
+    if (size > 0 && size < old.size()) {
+      old.resize(size);
+      old_ = old;
+    }
+    SetEnvironmentVariableW(name, value.wstring().c_str());
+  }
+  ~ChildEnvironment() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+
+private:
+  const wchar_t *name_;
+  std::optional<std::wstring> old_;
+};
+
 ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout,
-                       const fs::path &output) {
+                       const fs::path &output, const fs::path &temporaryFolder) {
   const std::wstring program = thisProgram();
   std::wstring commandLine = quoted(fs::path(program).string());
   for (const std::string &argument : arguments) {
@@ -75,7 +91,7 @@ ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::m
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE file = CreateFileW(output.wstring().c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot create " + output.string());
   }
@@ -86,6 +102,7 @@ ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::m
   startup.hStdOutput = file;
   startup.hStdError = file;
   PROCESS_INFORMATION child{};
+  const ChildEnvironment tmp(L"TMP", temporaryFolder), temp(L"TEMP", temporaryFolder);
   const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, nullptr, &startup, &child);
   CloseHandle(file);
@@ -110,39 +127,71 @@ ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::m
   return ending;
 }
 #else
-ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout,
-                       const fs::path &output) {
-  const std::string program = fs::read_symlink("/proc/self/exe").string();
-  std::vector<char *> argv{const_cast<char *>(program.c_str())};
-  for (const std::string &argument : arguments) {
-    argv.push_back(const_cast<char *>(argument.c_str()));
+// This environment, with TMPDIR set to `temporaryFolder` and the parent's id added.
+std::vector<std::string> childEnvironment(const fs::path &temporaryFolder) {
+  std::vector<std::string> variables;
+  for (char **variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "TMPDIR=", 7) != 0) {
+      variables.emplace_back(*variable);
+    }
   }
-  argv.push_back(nullptr);
+  variables.push_back("TMPDIR=" + temporaryFolder.string());
+  variables.push_back(std::string(kParentVariable) + "=" + std::to_string(getpid()));
+  return variables;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts) {
+  std::vector<char *> list;
+  for (std::string &text : texts) {
+    list.push_back(text.data());
+  }
+  list.push_back(nullptr);
+  return list;
+}
+
+ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::milliseconds timeout,
+                       const fs::path &output, const fs::path &temporaryFolder) {
+  std::vector<std::string> argumentTexts{fs::read_symlink("/proc/self/exe").string()};
+  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environmentTexts = childEnvironment(temporaryFolder);
+  const std::vector<char *> argv = pointers(argumentTexts);
+  const std::vector<char *> envp = pointers(environmentTexts);
+  host::CheckedFile log = host::CheckedFile::createExclusive(output);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, log.descriptor(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, log.descriptor(), STDERR_FILENO);
+  // A process group of its own, which the parent ends as a whole.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
-  const int failure = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failure = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  log.close();
   if (failure != 0) {
-    throw std::system_error(failure, std::generic_category(), "cannot start " + program);
+    throw std::system_error(failure, std::generic_category(), "cannot start " + argumentTexts[0]);
   }
+  host::setRunningChild(child);
 
   ChildEnding ending;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) != child) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
+      kill(-child, SIGKILL);
       waitpid(child, &status, 0);
+      host::setRunningChild(0);
       ending.kind = ChildEnding::Kind::TimedOut;
       return ending;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  host::setRunningChild(0);
+  kill(-child, SIGKILL); // anything the check left running in its group
   if (WIFSIGNALED(status)) {
     ending.kind = ChildEnding::Kind::Crashed;
     ending.code = static_cast<unsigned long>(WTERMSIG(status));
@@ -157,10 +206,32 @@ ChildEnding runAndWait(const std::vector<std::string> &arguments, std::chrono::m
 
 ChildEnding runThisProgram(const std::vector<std::string> &arguments,
                            std::chrono::milliseconds timeout) {
-  const fs::path output = outputFile();
-  ChildEnding ending = runAndWait(arguments, timeout, output);
-  ending.output = takeOutput(output);
+  const std::shared_ptr<host::PrivateFolder> folder = host::PrivateFolder::hold();
+  const fs::path output = folder->newName("check", ".log");
+  const fs::path temporaryFolder = folder->newName("check", "");
+  fs::create_directory(temporaryFolder);
+  // The child's copies and files go with its folder, however the child ended.
+  struct Cleanup {
+    const fs::path &output, &temporaryFolder;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove(output, ignored);
+      fs::remove_all(temporaryFolder, ignored);
+    }
+  } cleanup{output, temporaryFolder};
+  ChildEnding ending = runAndWait(arguments, timeout, output, temporaryFolder);
+  ending.output = readWhole(output);
   return ending;
 }
+
+#ifndef _WIN32
+void endWithParentProcess() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const char *parent = std::getenv(kParentVariable);
+  if (parent != nullptr && std::to_string(getppid()) != parent) {
+    std::_Exit(1);
+  }
+}
+#endif
 
 } // namespace tarvex::validate

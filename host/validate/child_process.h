@@ -1,5 +1,6 @@
 // Runs this program again with other arguments in a child process, its output captured, ending
-// it when it outlives the timeout.
+// it when it outlives the timeout. The child's log and temporary folder ($TMPDIR, TMP) lie in
+// this run's private folder and go when the child has ended, however it ended.
 #pragma once
 
 #include <chrono>
@@ -17,5 +18,10 @@ struct ChildEnding {
 
 ChildEnding runThisProgram(const std::vector<std::string> &arguments,
                            std::chrono::milliseconds timeout);
+
+#ifndef _WIN32
+// In the child: ends this process when its parent ends, or at once when it already has.
+void endWithParentProcess();
+#endif
 
 } // namespace tarvex::validate

@@ -1,5 +1,7 @@
 #include "host/validate/validator.h"
 
+#include "host/loader/private_folder.h"
+#include "host/validate/breach.h"
 #include "host/validate/child_process.h"
 #include "host/validate/crash_reporter.h"
 #include "host/validate/verdict.h"
@@ -32,6 +34,7 @@ std::vector<const Check *> chosenChecks(const std::vector<std::string> &only) {
 
 int validatePlugin(const ValidateOptions &options) {
   const std::vector<const Check *> checks = chosenChecks(options.only);
+  const auto folder = host::PrivateFolder::hold(); // one for the whole run
   const CheckOptions &check = options.check;
   std::printf("validating %s\n", check.plugin.string().c_str());
   std::fflush(stdout);
@@ -53,6 +56,9 @@ int validatePlugin(const ValidateOptions &options) {
 }
 
 void runCheckHere(const std::string &name, const CheckOptions &options) {
+#ifndef _WIN32
+  endWithParentProcess();
+#endif
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   reportFatalEndingsAs(name.c_str());
   int status = 1;

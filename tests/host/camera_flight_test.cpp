@@ -41,6 +41,20 @@ double towardTarget(const FrameRecord &before, const FrameRecord &after) {
   return moveX * toX + moveY * toY;
 }
 
+TEST(CameraFlight, WithASinkHandsOverEveryFrameAndKeepsOnlyTheLast) {
+  std::vector<int> handedOver;
+  CameraFlight flight(
+      host::defaultPluginPath(), lookingAlongX(),
+      [&handedOver](const FrameRecord &frame) { handedOver.push_back(frame.frame); });
+  const auto script = host::parseKeyScript("up*3 down");
+  host::flyKeyScript(flight, script);
+  EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(flight.frames().size(), 1u);
+  EXPECT_EQ(flight.frames().back().frame, 4);
+  EXPECT_EQ(flight.frameCount(), 5);
+  EXPECT_EQ(host::scriptedFrames(script, 1000), 4000u);
+}
+
 TEST(CameraFlight, AsksTheLabelAndRecordsWhatEachFrameReported) {
   CameraFlight flight(host::defaultPluginPath(), lookingAlongX());
   EXPECT_EQ(flight.label(), "Move View");

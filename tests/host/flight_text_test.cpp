@@ -83,7 +83,8 @@ TEST(TraceCsv, HeaderThenOneRowPerFrameThatReadsBackExactly) {
   FrameRecord first;
   first.camera = {1000.0, 0.0, 10.0};
   first.status = "say \"hi\", then go";
-  const auto rows = lines(host::traceCsv({first, keyedFrame()}));
+  const auto rows =
+      lines(host::traceCsvHeader() + host::traceCsvRow(first) + host::traceCsvRow(keyedFrame()));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], "frame,key,code,taken,clock,target_x,target_y,target_z,x,y,z,status,"
                      "angle1,angle2,distance");

@@ -19,10 +19,20 @@ struct GoodScript {
 
 void PrintTo(const GoodScript &good, std::ostream *out) { *out << '"' << good.script << '"'; }
 
+std::vector<uint32_t> codesOf(const std::vector<host::KeyRun> &runs) {
+  std::vector<uint32_t> codes;
+  for (const host::KeyRun &run : runs) {
+    codes.insert(codes.end(), run.count, run.code);
+  }
+  return codes;
+}
+
 class GoodKeyScript : public ::testing::TestWithParam<GoodScript> {};
 
 TEST_P(GoodKeyScript, GivesTheHostCodes) {
-  EXPECT_THAT(parseKeyScript(GetParam().script), ElementsAreArray(GetParam().codes));
+  const auto runs = parseKeyScript(GetParam().script);
+  EXPECT_THAT(codesOf(runs), ElementsAreArray(GetParam().codes));
+  EXPECT_EQ(host::keyCount(runs), GetParam().codes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyName, NamesTheKeysAScriptCanNameAndNumbersTheRest) {
   for (const char *name : {"up", "down", "left", "right", "end", "other"}) {
-    EXPECT_EQ(host::keyName(parseKeyScript(name).front()), name);
+    EXPECT_EQ(host::keyName(parseKeyScript(name).front().code), name);
   }
   EXPECT_EQ(host::keyName(13), "#13");
   EXPECT_EQ(host::keyName(74), "#74");

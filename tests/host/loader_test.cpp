@@ -19,7 +19,7 @@ fs::path besideTests(const std::string &stem) {
   return host::executableDirectory() / (stem + TARVEX_SHARED_LIBRARY_SUFFIX);
 }
 
-// The files in the temporary folder whose names start with `prefix`.
+// The entries of the temporary folder whose names start with `prefix`.
 std::set<fs::path> temporaryFiles(const std::string &prefix) {
   std::set<fs::path> files;
   for (const fs::directory_entry &entry : fs::directory_iterator(fs::temp_directory_path())) {
@@ -30,9 +30,10 @@ std::set<fs::path> temporaryFiles(const std::string &prefix) {
   return files;
 }
 
-// The prefix of this process's private copies of `stem`; tests running beside it make their own.
-std::string ownCopies(const std::string &stem) {
-  return stem + "-" + std::to_string(host::currentProcessId()) + "-";
+// The prefix of this process's private folders, which hold its copies; tests running beside it
+// make their own.
+std::string ownPrivateFolders() {
+  return "tarvex-" + std::to_string(host::currentProcessId()) + "-";
 }
 
 // The loader's error message for `path`, or "" when it loaded.
@@ -60,12 +61,12 @@ TEST_P(LoadModeTest, FileThatIsNoLibraryIsNamed) {
   fs::remove(path);
   EXPECT_THAT(error, HasSubstr(path.string()));
   EXPECT_THAT(error, Not(HasSubstr("entry point")));
-  EXPECT_EQ(temporaryFiles(ownCopies(stem)), std::set<fs::path>{}) << "no copy left behind";
+  EXPECT_EQ(temporaryFiles(ownPrivateFolders()), std::set<fs::path>{}) << "no copy left behind";
 }
 
 TEST_P(LoadModeTest, LibraryWithAllFiveEntryPointsLoads) {
   const fs::path path = besideTests("stub_plugin");
-  const std::string copies = ownCopies("stub_plugin");
+  const std::string copies = ownPrivateFolders();
   const auto copiesBefore = temporaryFiles(copies);
   {
     const auto library =
@@ -92,7 +93,7 @@ TEST_P(MissingEntryPointTest, ErrorNamesFileAndSymbol) {
   const std::string stem = std::string("stub_plugin_without_") + missing;
   const fs::path path = besideTests(stem);
   ASSERT_TRUE(fs::exists(path)) << path;
-  const std::string copies = ownCopies(stem);
+  const std::string copies = ownPrivateFolders();
   const auto copiesBefore = temporaryFiles(copies);
 
   const std::string error = loadError(path, freshCopy);

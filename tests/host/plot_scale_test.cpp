@@ -42,14 +42,15 @@ TEST_P(Ticks, AreRoundAndInsideTheDomain) {
   EXPECT_EQ(scale.tickDecimals(GetParam().most), GetParam().decimals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Domains, Ticks,
-                         ::testing::Values(TickCase{{0, 1000}, 7, {0, 200, 400, 600, 800, 1000}, 0},
-                                           TickCase{
-                                               {-330, 890}, 7, {-200, 0, 200, 400, 600, 800}, 0},
-                                           TickCase{{0, 25}, 7, {0, 5, 10, 15, 20, 25}, 0},
-                                           TickCase{{0.1, 0.95}, 7, {0.2, 0.4, 0.6, 0.8}, 1},
-                                           TickCase{{-0.5, 0.5}, 3, {-0.5, 0.0, 0.5}, 1},
-                                           TickCase{{1000, 0}, 3, {0, 500, 1000}, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Domains, Ticks,
+    ::testing::Values(TickCase{{0, 1000}, 7, {0, 200, 400, 600, 800, 1000}, 0},
+                      TickCase{{-330, 890}, 7, {-200, 0, 200, 400, 600, 800}, 0},
+                      TickCase{{0, 25}, 7, {0, 5, 10, 15, 20, 25}, 0},
+                      TickCase{{0.1, 0.95}, 7, {0.2, 0.4, 0.6, 0.8}, 1},
+                      TickCase{{-0.5, 0.5}, 3, {-0.5, 0.0, 0.5}, 1},
+                      TickCase{{1000, 0}, 3, {0, 500, 1000}, 0}, TickCase{{0, 1000}, 0, {}, 0},
+                      TickCase{{-0.5, 0.5}, -2, {}, 0}, TickCase{{3, 4}, 1, {4}, 0}));
 
 TEST(LinearScale, TicksNoCloserThanTheSmallestStep) {
   EXPECT_THAT(LinearScale({0, 2}, {0, 1}, 1.0).ticks(7), ElementsAreArray({0.0, 1.0, 2.0}));
@@ -57,21 +58,33 @@ TEST(LinearScale, TicksNoCloserThanTheSmallestStep) {
   EXPECT_EQ(LinearScale({0, 2}, {0, 1}, 1.0).tickDecimals(7), 0);
 }
 
-TEST(RangeAround, PadsByTheMarginAndWidensToTheSmallestSpan) {
-  const Range padded = host::rangeAround({0.0, 100.0, 50.0}, 0.1, 1.0);
+TEST(LinearScale, ASmallestStepThatIsNoNumberStillEnds) {
+  EXPECT_THAT(LinearScale({0, 2}, {0, 1}, std::nan("")).ticks(7), ElementsAreArray({0.0}));
+}
+
+Range rangeAround(std::initializer_list<double> values, double margin, double minimumSpan) {
+  host::Extent extent;
+  for (const double value : values) {
+    extent.include(value);
+  }
+  return extent.around(margin, minimumSpan);
+}
+
+TEST(Extent, PadsByTheMarginAndWidensToTheSmallestSpan) {
+  const Range padded = rangeAround({0.0, 100.0, 50.0}, 0.1, 1.0);
   EXPECT_DOUBLE_EQ(padded.low, -10.0);
   EXPECT_DOUBLE_EQ(padded.high, 110.0);
-  const Range single = host::rangeAround({7.0}, 0.1, 200.0);
+  const Range single = rangeAround({7.0}, 0.1, 200.0);
   EXPECT_DOUBLE_EQ(single.low, -93.0);
   EXPECT_DOUBLE_EQ(single.high, 107.0);
 }
 
-TEST(RangeAround, LeavesOutValuesThatAreNotFinite) {
-  const Range range = host::rangeAround(
-      {std::nan(""), 10.0, std::numeric_limits<double>::infinity(), 20.0}, 0.0, 1.0);
+TEST(Extent, LeavesOutValuesThatAreNotFinite) {
+  const Range range =
+      rangeAround({std::nan(""), 10.0, std::numeric_limits<double>::infinity(), 20.0}, 0.0, 1.0);
   EXPECT_DOUBLE_EQ(range.low, 10.0);
   EXPECT_DOUBLE_EQ(range.high, 20.0);
-  const Range none = host::rangeAround({std::nan("")}, 0.0, 2.0);
+  const Range none = rangeAround({std::nan("")}, 0.0, 2.0);
   EXPECT_DOUBLE_EQ(none.low, -1.0);
   EXPECT_DOUBLE_EQ(none.high, 1.0);
 }

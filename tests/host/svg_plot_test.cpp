@@ -10,6 +10,7 @@ namespace tarvex::test {
 namespace {
 
 using host::FrameRecord;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -22,6 +23,14 @@ FrameRecord frameAt(int number, double x, double y, std::optional<uint32_t> key,
   frame.taken = taken;
   frame.status = "Tarvex d : <" + std::to_string(number) + ">";
   return frame;
+}
+
+std::string svgOf(const std::vector<FrameRecord> &frames, const std::string &title) {
+  host::FlightPicture picture;
+  for (const FrameRecord &frame : frames) {
+    picture.add(frame);
+  }
+  return picture.svg(title);
 }
 
 std::vector<FrameRecord> threeFrames() {
@@ -71,7 +80,7 @@ std::string attributeAfter(const std::string &svg, const std::string &after,
 }
 
 TEST(FlightSvg, IsOneSvgElementWithBalancedTags) {
-  const std::string svg = host::flightSvg(threeFrames(), "flight");
+  const std::string svg = svgOf(threeFrames(), "flight");
   EXPECT_THAT(svg, ::testing::StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
   EXPECT_THAT(svg, ::testing::EndsWith("</svg>\n"));
   EXPECT_EQ(count(svg, "<svg"), 1u);
@@ -79,7 +88,7 @@ TEST(FlightSvg, IsOneSvgElementWithBalancedTags) {
 }
 
 TEST(FlightSvg, HoldsThePathTheTargetAndOneMarkerPerKeyInEachPanel) {
-  const std::string svg = host::flightSvg(threeFrames(), "flight");
+  const std::string svg = svgOf(threeFrames(), "flight");
   EXPECT_THAT(svg, HasSubstr("<path id=\"path\""));
   EXPECT_THAT(svg, HasSubstr("<polyline id=\"distance\""));
   EXPECT_THAT(svg, HasSubstr("<g id=\"target\""));
@@ -97,7 +106,7 @@ TEST(FlightSvg, SwingsAreArcsAboutTheTargetTurningTheWayTheCameraWent) {
   const std::vector<FrameRecord> frames{
       frameAt(0, 0, 100, std::nullopt, false), frameAt(1, 100, 0, KeyRight, true),
       frameAt(2, 0, 100, KeyLeft, true), frameAt(3, 0, 100, KeyLeft, false)};
-  const std::string path = attributeAfter(host::flightSvg(frames, "swings"), "id=\"path\"", "d");
+  const std::string path = attributeAfter(svgOf(frames, "swings"), "id=\"path\"", "d");
   std::vector<std::string> commands;
   for (std::size_t at = 0; at < path.size(); at = path.find_first_of("MLA", at + 1)) {
     commands.push_back(path.substr(at, 1));
@@ -122,7 +131,7 @@ TEST(FlightSvg, SwingsAreArcsAboutTheTargetTurningTheWayTheCameraWent) {
 }
 
 TEST(FlightSvg, LabelsBothAxesOfBothPanels) {
-  const std::string svg = host::flightSvg(threeFrames(), "flight");
+  const std::string svg = svgOf(threeFrames(), "flight");
   for (const char *label :
        {">x (host units)<", ">y (host units)<", ">frame<", ">distance to target (host units)<",
         ">Path seen from above<", ">Distance to the target<"}) {
@@ -131,7 +140,7 @@ TEST(FlightSvg, LabelsBothAxesOfBothPanels) {
 }
 
 TEST(FlightSvg, EscapesTheTitle) {
-  const std::string svg = host::flightSvg(threeFrames(), "a <b> & \"c\"");
+  const std::string svg = svgOf(threeFrames(), "a <b> & \"c\"");
   EXPECT_THAT(svg, HasSubstr("a &lt;b&gt; &amp; &quot;c&quot;"));
   EXPECT_THAT(svg, Not(HasSubstr("<b>")));
 }
@@ -139,8 +148,88 @@ TEST(FlightSvg, EscapesTheTitle) {
 TEST(FlightSvg, PositionsThatAreNotNumbersStayOutOfThePath) {
   auto frames = threeFrames();
   frames[1].camera.x = std::nan("");
-  const std::string svg = host::flightSvg(frames, "flight");
+  const std::string svg = svgOf(frames, "flight");
   EXPECT_THAT(svg, Not(HasSubstr("nan")));
+  EXPECT_TRUE(tagsBalance(svg));
+}
+
+// The key markers in drawing order: the frame each marks and its radius.
+std::vector<std::pair<int, std::string>> keyMarkers(const std::string &svg) {
+  std::vector<std::pair<int, std::string>> markers;
+  for (auto at = svg.find("<circle class=\"key\""); at != std::string::npos;
+       at = svg.find("<circle class=\"key\"", at + 1)) {
+    const auto tip = svg.find("<title>frame ", at) + 13;
+    markers.emplace_back(std::stoi(svg.substr(tip)),
+                         attributeAfter(svg.substr(at), "<circle", "r"));
+  }
+  return markers;
+}
+
+struct SamePlaceCase {
+  const char *name;
+  std::vector<std::pair<double, double>> keysAt; // frames 1, 2, ... after a start at (1000, 0)
+  std::vector<std::pair<int, std::string>> mapMarkers;
+};
+
+void PrintTo(const SamePlaceCase &same, std::ostream *out) { *out << same.name; }
+
+class KeysAtTheSamePlace : public ::testing::TestWithParam<SamePlaceCase> {};
+
+TEST_P(KeysAtTheSamePlace, AreRingsTheEarliestOutermostAndDrawnFirst) {
+  std::vector<FrameRecord> frames{frameAt(0, 1000, 0, std::nullopt, false)};
+  for (const auto &[x, y] : GetParam().keysAt) {
+    const int number = static_cast<int>(frames.size());
+    frames.push_back(frameAt(number, x, y, number % 2 ? 72 : 73, number % 2));
+  }
+  const auto markers = keyMarkers(svgOf(frames, "flight"));
+  const std::size_t keys = GetParam().keysAt.size();
+  ASSERT_EQ(markers.size(), 2 * keys);
+  EXPECT_EQ(std::vector(markers.begin(), markers.begin() + keys), GetParam().mapMarkers);
+  for (std::size_t index = keys; index < markers.size(); ++index) {
+    EXPECT_EQ(markers[index], std::pair(int(index - keys + 1), std::string("4.5")))
+        << "frames lie apart in the distance panel";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysAtTheSamePlace,
+                         ::testing::Values(SamePlaceCase{"apart",
+                                                         {{900, 0}, {800, 0}, {700, 0}},
+                                                         {{1, "4.5"}, {2, "4.5"}, {3, "4.5"}}},
+                                           SamePlaceCase{"three_at_one_place",
+                                                         {{-255, 0}, {-255, 0}, {-255.2, 0}},
+                                                         {{1, "10.5"}, {2, "7.5"}, {3, "4.5"}}},
+                                           SamePlaceCase{"first_and_last_together",
+                                                         {{-255, 0}, {500, 0}, {-255, 0}},
+                                                         {{1, "7.5"}, {2, "4.5"}, {3, "4.5"}}}),
+                         [](const auto &named) { return std::string(named.param.name); });
+
+TEST(FlightSvg, TheLegendShowsTheDashedReferenceLine) {
+  const std::string svg = svgOf(threeFrames(), "flight");
+  const auto legend = svg.substr(svg.find("<g id=\"legend\">"));
+  EXPECT_THAT(
+      legend.substr(0, legend.find("</g>")),
+      AllOf(HasSubstr("stroke-dasharray=\"5 4\""), HasSubstr(">100 units from the target<")));
+}
+
+TEST(FlightSvg, ALongFlightIsThinnedButKeepsItsFarthestFrameAndMarksTheFirstKeys) {
+  constexpr int kFrames = 100000;
+  host::FlightPicture picture;
+  for (int number = 0; number < kFrames; ++number) {
+    const double angle = number * 0.001;
+    const double radius = number == 54321 ? 5000.0 : 1000.0;
+    picture.add(frameAt(number, radius * std::cos(angle), radius * std::sin(angle),
+                        number % 10 == 1 ? std::optional<uint32_t>(72) : std::nullopt, true));
+  }
+  const std::string svg = picture.svg("long");
+  const std::string path = attributeAfter(svg, "id=\"path\"", "d");
+  const std::string distance = attributeAfter(svg, "id=\"distance\"", "points");
+  EXPECT_LE(count(path, "L "), 2 * host::kMostPathBuckets);
+  EXPECT_LE(count(distance, ","), 2 * host::kMostPathBuckets);
+  EXPECT_GT(count(distance, ","), host::kMostPathBuckets / 2);
+  // 5000 is the top of the distance axis (5% above it) at 490 - 420 / 1.05.
+  EXPECT_THAT(distance, HasSubstr(",90.0 ")) << "the one far frame is kept";
+  EXPECT_EQ(count(svg, "<circle class=\"key\""), 2 * host::kMostKeyMarkers);
+  EXPECT_THAT(svg, HasSubstr("the first 2000 of 10000 keys are marked"));
   EXPECT_TRUE(tagsBalance(svg));
 }
 
