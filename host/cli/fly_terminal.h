@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tarvex::host::cli {
@@ -23,6 +24,10 @@ public:
   // terminal is back.
   static void reraisePendingSignal();
 };
+
+// Gives the terminal back as it is now (modes, cursor, main screen) when called, for a flight
+// that ended without restoring it.
+std::function<void()> shellTerminalRestorer();
 
 // The code the host sends for a curses key: arrows and End the camera keys, Home, Page Up,
 // Page Down, Insert and Delete their own scan codes; none for any other key.
