@@ -145,14 +145,7 @@ std::function<void()> shellTerminalRestorer() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) {
     return [] {};
   }
-  return [modes] {
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    int failure = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &failure) == OK) {
-      prepareLeaveSequence();
-      [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, leaveSequence, leaveLength);
-    }
-  };
+  return [modes] { tcsetattr(STDIN_FILENO, TCSANOW, &modes); };
 }
 
 int FlyTerminal::pendingSignal() { return caughtSignal; }

@@ -25,8 +25,8 @@ public:
   static void reraisePendingSignal();
 };
 
-// Gives the terminal back as it is now (modes, cursor, main screen) when called, for a flight
-// that ended without restoring it.
+// Sets the terminal's modes back to what they are now when called, for a flight that ended
+// without restoring them; the screen itself the flight's own crash handler gives back.
 std::function<void()> shellTerminalRestorer();
 
 // The code the host sends for a curses key: arrows and End the camera keys, Home, Page Up,

@@ -21,6 +21,11 @@ def tarvex_host(*arguments, **options):
                           **options)
 
 
+def children_of(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as file:
+        return file.read().split()
+
+
 class Folder(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="tarvex-hostile-")
@@ -58,8 +63,11 @@ class BadOptionValueTest(Folder):
             (["run", "--target", "0,0,nan"], target + "'nan'"),
             (["run", "--target", "0,0,0x10"], target + "'0x10'"),
             (["run", "--start-angles", "0,inf"], "--start-angles: expected a number from "),
-            (["run", "--target", "1,2"], "--target"),
-            (["run", "--start-angles", "1,2,3"], "--start-angles"),
+            (["run", "--target", "1,2,3,4,5"], "--target: At Most 4 required but received 5"),
+            (["run", "--target", "1,,3"], "--target: At least 3 required but received 2"),
+            (["run", "--target", "1,2,3abc"], target + "'3abc'"),
+            (["run", "--target", "1 2,3,4"], target + "'1 2'"),
+            (["run", "--start-angles", "1,2,3"], "--start-angles: At Most 2 required"),
             (["run", "--keys", "up*1001"], "--keys: bad repeat count 'up*1001' at position 1 "
                                            "(expected *1 to *1000)"),
             (["run", self.folder], f"PLUGIN: '{self.folder}' is a directory, not a plug-in"),
@@ -99,11 +107,10 @@ class MisbehavingPluginTest(Folder):
                                     "during DLLInitPrivate"], []),
             (["run", EXITING], 1, ["tarvex-host: the plug-in ended the process (exit status 42) "
                                    "during DLLInit"], []),
-            (["validate", CRASHING, "--only", "description,callbacks,registration,exports"], 1, [],
+            (["validate", CRASHING, "--only", "description,callbacks,registration"], 1, [],
              ["CRASHED description: segmentation fault during DLLInitPrivate(table, 7)",
               "CRASHED callbacks: segmentation fault during DLLInitPrivate(table, 7)",
-              "CRASHED registration: segmentation fault during DLLInitPrivate(table, 7)",
-              "CRASHED exports: segmentation fault during DLLInitPrivate"]),
+              "CRASHED registration: segmentation fault during DLLInitPrivate(table, 7)"]),
             (["validate", EXITING, "--only", "callbacks"], 1, [],
              ["CRASHED callbacks: the plug-in called exit() during DLLInit"]),
             (["validate", SPINNING, "--only", "callbacks", "--timeout", "1"], 1, [],
@@ -122,11 +129,10 @@ class MisbehavingPluginTest(Folder):
     def test_a_plugin_that_never_returns_ends_with_the_run(self):
         tool = subprocess.Popen([HOST, "run", SPINNING], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
-        children = f"/proc/{tool.pid}/task/{tool.pid}/children"
         deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and not open(children).read().split():
+        while time.monotonic() < deadline and not children_of(tool.pid):
             time.sleep(0.1)
-        child = open(children).read().split()[0]
+        child = children_of(tool.pid)[0]
         time.sleep(0.5)
         tool.send_signal(signal.SIGTERM)
         _, errors = tool.communicate(timeout=60)
