@@ -113,8 +113,8 @@ class MisbehavingPluginTest(Folder):
               "CRASHED registration: segmentation fault during DLLInitPrivate(table, 7)"]),
             (["validate", EXITING, "--only", "callbacks"], 1, [],
              ["CRASHED callbacks: the plug-in called exit() during DLLInit"]),
-            (["validate", SPINNING, "--only", "callbacks", "--timeout", "1"], 1, [],
-             ["TIMEOUT callbacks: no verdict within 1 s"]),
+            (["validate", SPINNING, "--only", "callbacks", "--timeout", "5"], 1, [],
+             ["TIMEOUT callbacks: no verdict within 5 s"]),
             (["validate", not_a_library], 1, [f"tarvex-host: cannot load plug-in '{not_a_library}'"],
              []),
         ]
