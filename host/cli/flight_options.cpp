@@ -1,29 +1,18 @@
 #include "host/cli/flight_options.h"
 
-#include "host/flight/number_list.h"
+#include "host/cli/option_checks.h"
 #include "host/loader/plugin_location.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 namespace tarvex::host::cli {
 namespace {
 
-// A CLI11 check: empty when the list is well formed, else the reason.
-CLI::Validator numberList(std::size_t fewest, std::size_t most) {
-  return CLI::Validator(
-      [fewest, most](std::string &text) -> std::string {
-        try {
-          parseNumberList(text, fewest, most);
-          return {};
-        } catch (const NumberListError &error) {
-          return error.what();
-        }
-      },
-      "");
-}
+// Beyond this a camera 1000 units from the target loses the precision a flight shows, and far
+// beyond it the position overflows to infinity.
+constexpr double kNumberLimit = 1e9;
 
-std::string joined(std::initializer_list<double> numbers) {
+std::string listed(const std::vector<double> &numbers) {
   std::string text;
   for (const double number : numbers) {
     char item[32];
@@ -33,43 +22,57 @@ std::string joined(std::initializer_list<double> numbers) {
   return text;
 }
 
+void addNumberList(CLI::App &command, const std::string &name, std::vector<double> &numbers,
+                   const std::string &help, const std::string &type, int fewest, int most) {
+  command.add_option(name, numbers, help)
+      ->type_name(type)
+      ->delimiter(',')
+      ->expected(fewest, most)
+      ->check(numberWithin(kNumberLimit))
+      ->default_str(listed(numbers));
+}
+
 } // namespace
 
 void addFlightOptions(CLI::App &command, FlightOptions &options) {
   const FlightSettings defaults;
-  options.target = joined({defaults.target.x, defaults.target.y, defaults.target.z});
-  options.startAngles = joined({defaults.startAngles[0], defaults.startAngles[1]});
+  options.target = {defaults.target.x, defaults.target.y, defaults.target.z};
+  options.startAngles = {defaults.startAngles[0], defaults.startAngles[1]};
   command
       .add_option("plugin", options.plugin,
                   "Plug-in file to load (default: $TARVEX_PLUGIN, else the one built beside "
                   "this tool)")
       ->type_name("PLUGIN");
-  command
-      .add_option("--target", options.target,
-                  "Target point x,y,z; a fourth number is added to its height on every frame")
-      ->type_name("X,Y,Z[,DRIFT]")
-      ->check(numberList(3, 4))
-      ->capture_default_str();
-  command
-      .add_option("--start-angles", options.startAngles,
-                  "The two angles (radians) at which the camera is first placed, 1000 units "
-                  "from the target")
-      ->type_name("A1,A2")
-      ->check(numberList(2, 2))
-      ->capture_default_str();
+  addNumberList(command, "--target", options.target,
+                "Target point x,y,z; a fourth number is added to its height on every frame",
+                "X,Y,Z[,DRIFT]", 3, 4);
+  addNumberList(command, "--start-angles", options.startAngles,
+                "The two angles (radians) along which the camera is first placed 1000 units "
+                "from the target; the plug-in keeps that point's x and y and puts the camera "
+                "10 units above the target, so frame 0 shows about 1000*cos(A2): 955 with the "
+                "defaults",
+                "A1,A2", 2, 2);
 }
 
-std::filesystem::path pluginPath(const FlightOptions &options) {
-  return options.plugin.empty() ? defaultPluginPath() : std::filesystem::path(options.plugin);
+std::filesystem::path pluginPath(const std::string &named) {
+  const std::filesystem::path path =
+      named.empty() ? defaultPluginPath() : std::filesystem::path(named);
+  std::error_code unknown;
+  if (std::filesystem::exists(path, unknown) && !std::filesystem::is_regular_file(path, unknown)) {
+    throw CLI::ValidationError(
+        "PLUGIN",
+        "'" + path.string() + "' is " +
+            (std::filesystem::is_directory(path, unknown) ? "a directory" : "a special file") +
+            ", not a plug-in library");
+  }
+  return path;
 }
 
 FlightSettings flightSettings(const FlightOptions &options) {
   FlightSettings settings;
-  const std::vector<double> target = parseNumberList(options.target, 3, 4);
-  settings.target = {target[0], target[1], target[2]};
-  settings.targetDrift = target.size() == 4 ? target[3] : 0.0;
-  const std::vector<double> angles = parseNumberList(options.startAngles, 2, 2);
-  settings.startAngles = {angles[0], angles[1]};
+  settings.target = {options.target[0], options.target[1], options.target[2]};
+  settings.targetDrift = options.target.size() == 4 ? options.target[3] : 0.0;
+  settings.startAngles = {options.startAngles[0], options.startAngles[1]};
   return settings;
 }
 

@@ -7,20 +7,22 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tarvex::host::cli {
 
 struct FlightOptions {
   std::string plugin;
-  std::string target;
-  std::string startAngles;
+  std::vector<double> target;
+  std::vector<double> startAngles;
 };
 
 // Adds the options, their defaults taken from FlightSettings.
 void addFlightOptions(CLI::App &command, FlightOptions &options);
 
-// The plug-in named on the command line, or the one built beside this tool.
-std::filesystem::path pluginPath(const FlightOptions &options);
+// The plug-in named on the command line, else $TARVEX_PLUGIN, else the one built beside this
+// tool; a usage error when it names a directory or another file that is no regular file.
+std::filesystem::path pluginPath(const std::string &named);
 // Target and start angles from options the parser has already checked.
 FlightSettings flightSettings(const FlightOptions &options);
 

@@ -2,6 +2,7 @@
 #include "host/cli/flight_options.h"
 #include "host/cli/fly_terminal.h"
 #include "host/cli/fly_view.h"
+#include "host/cli/plugin_guard.h"
 #include "host/flight/key_script.h"
 
 #include <chrono>
@@ -44,6 +45,9 @@ void flyInteractively(CameraFlight &flight, const std::string &pluginName) {
     if (*key == kQuitKey) {
       break;
     }
+    if (!flyScreenFits()) {
+      continue;
+    }
     const std::optional<uint32_t> code = hostCodeFor(*key);
     note = code ? "" : ignoredKeyNote(*key);
     if (code) {
@@ -54,7 +58,7 @@ void flyInteractively(CameraFlight &flight, const std::string &pluginName) {
 }
 
 void fly(const FlightOptions &options) {
-  const std::filesystem::path plugin = pluginPath(options);
+  const std::filesystem::path plugin = pluginPath(options.plugin);
   const FlightSettings settings = flightSettings(options);
   try {
     CameraFlight flight(plugin, settings);
@@ -77,7 +81,10 @@ void addFlyCommand(CLI::App &app) {
       "plug-in refuses and which undo its reversal of Up. q quits. The host clock counts\n"
       "microseconds, so the plug-in's 500000-unit repeat window for Up is half a second.\n");
   addFlightOptions(*command, *options);
-  command->callback([options] { fly(*options); });
+  command->callback([options] {
+    pluginPath(options->plugin); // a usage error before the flight's process starts
+    runGuardingPluginCalls([&] { fly(*options); }, shellTerminalRestorer());
+  });
 }
 
 } // namespace tarvex::host::cli

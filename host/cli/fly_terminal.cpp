@@ -1,6 +1,6 @@
 #include "host/cli/fly_terminal.h"
 
-#include "host/flight/key_script.h"
+#include "tarvex/tarvex_abi.h"
 
 #include <curses.h>
 #include <term.h>
@@ -55,6 +55,14 @@ void appendCapability(const char *name) {
   }
 }
 
+// What gives the terminal back: attributes off, cursor shown, keypad mode off, main screen.
+void prepareLeaveSequence() {
+  leaveLength = 0;
+  for (const char *capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    appendCapability(capability);
+  }
+}
+
 struct SavedHandlers {
   std::array<struct sigaction, kTerminationSignals.size()> termination{};
   std::array<struct sigaction, kCrashSignals.size()> crash{};
@@ -105,14 +113,14 @@ FlyTerminal::FlyTerminal() {
     throw std::runtime_error("cannot drive terminal type '" + std::string(type ? type : "") + "'");
   }
   set_term(screen);
-  leaveLength = 0;
-  for (const char *capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    appendCapability(capability);
-  }
+  prepareLeaveSequence();
   cbreak();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // Home and End as VT220 editing keys, which tmux and screen send whatever TERM says.
+  define_key("\033[1~", KEY_HOME);
+  define_key("\033[4~", KEY_END);
   curs_set(0);
   timeout(kKeyWaitMilliseconds);
 }
@@ -132,6 +140,14 @@ std::optional<int> FlyTerminal::nextKey() {
   return key;
 }
 
+std::function<void()> shellTerminalRestorer() {
+  termios modes{};
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) {
+    return [] {};
+  }
+  return [modes] { tcsetattr(STDIN_FILENO, TCSANOW, &modes); };
+}
+
 int FlyTerminal::pendingSignal() { return caughtSignal; }
 
 void FlyTerminal::reraisePendingSignal() {
@@ -144,25 +160,25 @@ void FlyTerminal::reraisePendingSignal() {
 std::optional<uint32_t> hostCodeFor(int key) {
   switch (key) {
   case KEY_UP:
-    return HostKeyUp;
+    return KeyUp;
   case KEY_LEFT:
-    return HostKeyLeft;
+    return KeyLeft;
   case KEY_RIGHT:
-    return HostKeyRight;
+    return KeyRight;
   case KEY_END:
-    return HostKeyEnd;
+    return KeyEnd;
   case KEY_DOWN:
-    return HostKeyDown;
+    return KeyDown;
   case KEY_HOME:
-    return 71;
+    return KeyHome;
   case KEY_PPAGE:
-    return HostKeyOther;
+    return KeyPageUp;
   case KEY_NPAGE:
-    return 81;
+    return KeyPageDown;
   case KEY_IC:
-    return 82;
+    return KeyInsert;
   case KEY_DC:
-    return 83;
+    return KeyDelete;
   default:
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tarvex::host::cli {
@@ -23,6 +24,10 @@ public:
   // terminal is back.
   static void reraisePendingSignal();
 };
+
+// Sets the terminal's modes back to what they are now when called, for a flight that ended
+// without restoring them; the screen itself the flight's own crash handler gives back.
+std::function<void()> shellTerminalRestorer();
 
 // The code the host sends for a curses key: arrows and End the camera keys, Home, Page Up,
 // Page Down, Insert and Delete their own scan codes; none for any other key.

@@ -15,12 +15,30 @@ namespace {
 
 constexpr int kPanelWidth = 40;
 constexpr int kSmallestMapWidth = 24;
-constexpr int kSmallestHeight = 16;
+// The panel's sixteen lines from row 2, the scale line and the note below them.
+constexpr int kSmallestHeight = 20;
 
 void put(int row, int column, const std::string &text) {
   if (row >= 0 && row < LINES && column < COLS) {
     mvaddnstr(row, column, text.c_str(), COLS - column);
   }
+}
+
+// Puts the text from `row` on, broken between words to fit the width; answers the next row.
+int putWrapped(int row, const std::string &text) {
+  const std::size_t width = std::max(1, COLS);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.size(), start + width);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      end = blank != std::string::npos && blank > start ? blank : end;
+    }
+    put(row++, 0, text.substr(start, end - start));
+    start = text.find_first_not_of(' ', end);
+    start = start == std::string::npos ? text.size() : start;
+  }
+  return row;
 }
 
 std::string format(const char *pattern, auto... values) {
@@ -99,19 +117,21 @@ void drawPanel(const CameraFlight &flight, int column) {
 
 } // namespace
 
+bool flyScreenFits() { return COLS >= kSmallestMapWidth + kPanelWidth && LINES >= kSmallestHeight; }
+
 void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
                    const std::string &note) {
   erase();
   put(0, 0, "tarvex-host fly: \"" + flight.label() + "\" from " + pluginName);
-  if (COLS < kSmallestMapWidth + kPanelWidth || LINES < kSmallestHeight) {
-    put(2, 0,
-        format("Make the terminal at least %dx%d.", kSmallestMapWidth + kPanelWidth,
-               kSmallestHeight));
-    put(3, 0, "q quits.");
-  } else {
-    drawMap(flight.frames(), COLS - kPanelWidth, LINES - 3);
-    drawPanel(flight, COLS - kPanelWidth + 2);
+  if (!flyScreenFits()) {
+    putWrapped(putWrapped(1, format("Make the terminal at least %dx%d; keys wait until it is.",
+                                    kSmallestMapWidth + kPanelWidth, kSmallestHeight)),
+               "q quits.");
+    refresh();
+    return;
   }
+  drawMap(flight.frames(), COLS - kPanelWidth, LINES - 3);
+  drawPanel(flight, COLS - kPanelWidth + 2);
   put(LINES - 1, 0,
       note.empty() ? "arrows, End: camera keys   Home PgUp PgDn Ins Del: other "
                      "codes   q: quit"

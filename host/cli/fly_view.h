@@ -8,6 +8,10 @@
 
 namespace tarvex::host::cli {
 
+// Whether the terminal holds the map and the panel; while it does not, the screen asks for a
+// larger one and no key reaches the plug-in.
+bool flyScreenFits();
+
 // Draws the whole screen for the flight so far; `note` is a one-line remark at the bottom.
 void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
                    const std::string &note);

@@ -1,5 +1,6 @@
 // tarvex-host: the stand-in host for the Tarvex camera plug-in.
 #include "host/cli/commands.h"
+#include "host/cli/standard_output.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ std::string usageFailure(const CLI::App *app, const CLI::Error &error) {
          " --help' for more information.\n";
 }
 
-} // namespace
-
-// Exit codes: 0 done, 1 the work failed (message printed), 2 the command line is wrong.
-int main(int argc, char **argv) {
-  CLI::App app{"Stand-in host for the Tarvex camera plug-in", "tarvex-host"};
-  app.require_subcommand(1);
-  app.failure_message(usageFailure);
-  tarvex::host::cli::addRunCommand(app);
-  tarvex::host::cli::addFlyCommand(app);
-  tarvex::host::cli::addValidateCommand(app);
+int exitCodeOf(CLI::App &app, int argc, char **argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError &failure) {
@@ -33,4 +25,18 @@ int main(int argc, char **argv) {
     return app.exit(error) == 0 ? 0 : kUsageExit;
   }
   return 0;
+}
+
+} // namespace
+
+// Exit codes: 0 done, 1 the work failed (message printed), 2 the command line is wrong.
+int main(int argc, char **argv) {
+  CLI::App app{"Stand-in host for the Tarvex camera plug-in", "tarvex-host"};
+  app.set_version_flag("-V,--version", "tarvex-host " TARVEX_VERSION);
+  app.require_subcommand(1);
+  app.failure_message(usageFailure);
+  tarvex::host::cli::addRunCommand(app);
+  tarvex::host::cli::addFlyCommand(app);
+  tarvex::host::cli::addValidateCommand(app);
+  return tarvex::host::cli::standardOutputClosed(exitCodeOf(app, argc, argv));
 }

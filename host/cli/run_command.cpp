@@ -1,5 +1,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/flight_options.h"
+#include "host/cli/option_checks.h"
+#include "host/cli/plugin_guard.h"
 #include "host/flight/flight_text.h"
 #include "host/flight/key_script.h"
 #include "host/flight/output_files.h"
@@ -22,19 +24,6 @@ struct RunOptions {
   std::string svg;
 };
 
-CLI::Validator keyScript() {
-  return CLI::Validator(
-      [](std::string &script) -> std::string {
-        try {
-          parseKeyScript(script);
-          return {};
-        } catch (const KeyScriptError &error) {
-          return error.what();
-        }
-      },
-      "");
-}
-
 std::string describeSettings(const FlightSettings &settings) {
   char text[256];
   std::snprintf(text, sizeof(text),
@@ -47,7 +36,7 @@ std::string describeSettings(const FlightSettings &settings) {
 }
 
 void run(const RunOptions &options) {
-  const std::filesystem::path plugin = pluginPath(options.flight);
+  const std::filesystem::path plugin = pluginPath(options.flight.plugin);
   FlightSettings settings = flightSettings(options.flight);
   settings.framesPerKey = options.framesPerKey;
   settings.clockStep = options.clockStep;
@@ -113,22 +102,23 @@ void addRunCommand(CLI::App &app) {
   command
       ->add_option("--keys", options->keys,
                    "Keys to send, separated by blanks or commas: up down left right end, other "
-                   "(code 73), #CODE for any code; NAME*N repeats a key N times. Default: the "
-                   "built-in demo \"" +
+                   "(code 73), #CODE for any code; NAME*N repeats a key N times, N from 1 to "
+                   "1000. Default: the built-in demo \"" +
                        std::string(kDemoKeyScript) + "\"")
       ->type_name("SCRIPT")
-      ->check(keyScript());
+      ->check(acceptedBy([](const std::string &script) { parseKeyScript(script); }));
   command
       ->add_option("--frames-per-key", options->framesPerKey,
                    "Frames run after each key, the first of them carrying it out; keys times "
                    "frames per key may be at most " +
                        std::to_string(kMostScriptedFrames))
-      ->check(CLI::Range(1, 1000))
+      ->check(wholeNumberIn(1, 1000))
       ->capture_default_str();
   command
       ->add_option("--clock-step", options->clockStep,
                    "Host clock advance before each key; at most 500000 keeps held Up keys "
                    "within the plug-in's repeat window")
+      ->check(wholeNumberIn(0, UINT32_MAX))
       ->capture_default_str();
   command->add_option("--trace", options->trace, "Write the frames as CSV with a header row")
       ->type_name("FILE.csv");
@@ -137,7 +127,10 @@ void addRunCommand(CLI::App &app) {
                    "Write a picture of the flight: path from above, "
                    "distance over the frames")
       ->type_name("FILE.svg");
-  command->callback([options] { run(*options); });
+  command->callback([options] {
+    pluginPath(options->flight.plugin); // a usage error before the flight's process starts
+    runGuardingPluginCalls([&] { run(*options); });
+  });
 }
 
 } // namespace tarvex::host::cli

@@ -58,7 +58,7 @@ CameraFlight::CameraFlight(const std::filesystem::path &plugin, const FlightSett
 
 CameraFlight::~CameraFlight() {
   session_.destroy(slot_);
-  session_.exports().kill();
+  session_.kill();
 }
 
 const FrameRecord &CameraFlight::frame(std::optional<uint32_t> key) {

@@ -1,6 +1,8 @@
 // Key scripts for headless flights: "up up*3 left right #13 end" becomes a list of key codes.
 #pragma once
 
+#include "tarvex/tarvex_abi.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -9,14 +11,14 @@
 
 namespace tarvex::host {
 
-// The codes the host sends for the camera keys (PC scan codes).
+// The codes a script names: the five camera keys and Page Up, a key outside them.
 enum HostKey : uint32_t {
-  HostKeyUp = 72,
-  HostKeyOther = 73, // Page Up: a key outside the five
-  HostKeyLeft = 75,
-  HostKeyRight = 77,
-  HostKeyEnd = 79,
-  HostKeyDown = 80
+  HostKeyUp = KeyUp,
+  HostKeyOther = KeyPageUp,
+  HostKeyLeft = KeyLeft,
+  HostKeyRight = KeyRight,
+  HostKeyEnd = KeyEnd,
+  HostKeyDown = KeyDown
 };
 
 // The built-in demo: swings to the right with a growing swing angle and back to the left, the

@@ -1,5 +1,6 @@
 // A plug-in loaded from a private copy and initialised against a stand-in host: the service
-// table handed over, the description and callback records filled, thin calls into callbacks.
+// table handed over, the description and callback records filled, thin calls into callbacks,
+// each noted as the call in progress.
 #pragma once
 
 #include "host/loader/plugin_entry_guard.h"
@@ -17,6 +18,9 @@ inline constexpr int32_t kStandInReferenceNumber = 7;
 class PluginSession {
 public:
   PluginSession(const std::filesystem::path &plugin, StandInHost &host);
+  ~PluginSession();
+  PluginSession(const PluginSession &) = delete;
+  PluginSession &operator=(const PluginSession &) = delete;
 
   const PluginExports &exports() const { return library_->exports(); }
   const PluginCallbacks &callbacks() const { return callbacks_; }
@@ -32,6 +36,7 @@ public:
   int32_t key(uint32_t code);
   // One frame: the camera position the plug-in writes.
   Vec3 update(InstanceSlot *slot, const Vec3 &target, std::array<double, 2> startAngles);
+  void kill();
 
 private:
   std::unique_ptr<PluginLibrary> library_;

@@ -2,7 +2,7 @@
 // the service table.
 #include "host/validate/check_bodies.h"
 
-#include "host/validate/call_in_progress.h"
+#include "host/loader/call_in_progress.h"
 #include "host/validate/check_fixture.h"
 #include "host/validate/describe.h"
 #include "host/validate/host_call_matcher.h"
@@ -182,10 +182,10 @@ std::string checkExports(const CheckOptions &options) {
   FreshPlugin fresh(options.plugin);
   const host::PluginExports &dll = fresh.exports();
   const HostServices *table = fresh.host.table().get();
-  noteCallInProgress("the exports before DLLInitPrivate");
+  host::noteCallInProgress("the exports before DLLInitPrivate");
   expectAnswer(dll.getSdkVersion(), TarvexSdkVersion, "DLLGetSDKVersion() before DLLInitPrivate");
   expectAnswer(dll.getReferenceNumber(), 0, "DLLGetReferenceNumber() before DLLInitPrivate");
-  noteCallInProgress("DLLInitPrivate");
+  host::noteCallInProgress("DLLInitPrivate");
   const std::string replacingCall = initPrivateText(kReplacedReference);
   expectAnswer(dll.initPrivate(table, kReplacedReference), kReplacedReference, replacingCall);
   expectAnswer(dll.getReferenceNumber(), kReplacedReference,
@@ -200,7 +200,7 @@ std::string checkExports(const CheckOptions &options) {
   expectAnswer(dll.getSdkVersion(), TarvexSdkVersion, "DLLGetSDKVersion() after DLLInit");
   plugin.destroy(plugin.create());
 
-  noteCallInProgress("DLLKill");
+  host::noteCallInProgress("DLLKill");
   fresh.host.standIn().clearCalls();
   dll.kill();
   expectNoHostCalls(fresh.host, "DLLKill()");
@@ -213,15 +213,15 @@ std::string checkDescription(const CheckOptions &options) {
   std::byte *record = region.tail(sizeof(PluginInfo));
   fillWithPattern(record, sizeof(PluginInfo));
   const std::vector<std::byte> before(record, record + sizeof(PluginInfo));
-  fresh.exports().initPrivate(fresh.host.table().get(), kReferenceNumber);
+  fresh.handOverTable();
 
   PluginCallbacks callbacks{};
-  noteCallInProgress("DLLInit");
+  host::noteCallInProgress("DLLInit");
   fresh.exports().init(&callbacks, reinterpret_cast<PluginInfo *>(record), kHostHandle);
   const std::vector<std::byte> expected = expectedDescription(before, record);
   expectDescription(expected, record, "DLLInit");
 
-  noteCallInProgress("a second DLLInit");
+  host::noteCallInProgress("a second DLLInit");
   fresh.exports().init(&callbacks, reinterpret_cast<PluginInfo *>(record), kHostHandle);
   expectDescription(expected, record, "a second DLLInit");
   return {};
@@ -233,15 +233,15 @@ std::string checkCallbacks(const CheckOptions &options) {
   auto *record = reinterpret_cast<PluginCallbacks *>(region.tail(sizeof(PluginCallbacks)));
   fillWithPattern(reinterpret_cast<std::byte *>(record), sizeof(PluginCallbacks));
   const PluginCallbacks before = *record;
-  fresh.exports().initPrivate(fresh.host.table().get(), kReferenceNumber);
+  fresh.handOverTable();
 
   PluginInfo info{};
-  noteCallInProgress("DLLInit");
+  host::noteCallInProgress("DLLInit");
   fresh.exports().init(record, &info, kHostHandle);
   expectCallbackRecord(before, *record, "DLLInit");
   const PluginCallbacks installed = *record;
 
-  noteCallInProgress("a second DLLInit");
+  host::noteCallInProgress("a second DLLInit");
   *record = before;
   fresh.exports().init(record, &info, kHostHandle);
   expectCallbackRecord(before, *record, "a second DLLInit");
@@ -253,10 +253,10 @@ std::string checkCallbacks(const CheckOptions &options) {
 std::string checkRegistration(const CheckOptions &options) {
   FreshPlugin fresh(options.plugin);
   host::StandInHost &standIn = fresh.host.standIn();
-  fresh.exports().initPrivate(fresh.host.table().get(), kReferenceNumber);
+  fresh.handOverTable();
   for (const int32_t answer : {1, 0, -1, 2147483647}) {
     const std::string call = "DLLInit while HostRegisterCamera answers " + std::to_string(answer);
-    noteCallInProgress(call);
+    host::noteCallInProgress(call);
     standIn.registerAnswer = answer;
     standIn.clearCalls();
     PluginCallbacks callbacks{};
@@ -279,7 +279,7 @@ std::string checkTableCopy(const CheckOptions &options) {
   FreshPlugin fresh(options.plugin);
   GuardedServiceTable earlier;
   earlier.turnIntoTraps(TrapKind::SupersededTable);
-  noteCallInProgress("DLLInitPrivate(an earlier table, 3)");
+  host::noteCallInProgress("DLLInitPrivate(an earlier table, 3)");
   expectAnswer(fresh.exports().initPrivate(earlier.get(), 3), 3,
                "DLLInitPrivate(an earlier table, 3)");
   CheckedPlugin plugin(fresh.host, handOver(fresh.exports(), fresh.host));

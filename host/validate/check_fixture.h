@@ -2,6 +2,7 @@
 // and driven through a CheckedPlugin, and the small helpers the checks state their rules with.
 #pragma once
 
+#include "host/loader/call_in_progress.h"
 #include "host/loader/plugin_loader.h"
 #include "host/validate/breach.h"
 #include "host/validate/checked_plugin.h"
@@ -17,10 +18,19 @@ inline constexpr Vec3 kTarget{120.0, -340.0, 25.0};
 inline constexpr std::array<double, 2> kStartAngles{0.75, 0.125};
 
 struct FreshPlugin {
-  explicit FreshPlugin(const std::filesystem::path &file)
-      : library(host::PluginLibrary::openFreshCopy(file)) {}
+  explicit FreshPlugin(const std::filesystem::path &file) : library(loaded(file)) {}
 
   const host::PluginExports &exports() const { return library->exports(); }
+  // DLLInitPrivate(table, 7), noted as the call in progress; its answer is not checked.
+  void handOverTable() {
+    host::noteCallInProgress("DLLInitPrivate(table, 7)");
+    exports().initPrivate(host.table().get(), kReferenceNumber);
+  }
+
+  static std::unique_ptr<host::PluginLibrary> loaded(const std::filesystem::path &file) {
+    host::noteCallInProgress("loading the plug-in (its start-up code)");
+    return host::PluginLibrary::openFreshCopy(file);
+  }
 
   ValidatorHost host;
   std::unique_ptr<host::PluginLibrary> library;

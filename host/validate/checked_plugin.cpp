@@ -1,7 +1,7 @@
 #include "host/validate/checked_plugin.h"
 
 #include "host/validate/breach.h"
-#include "host/validate/call_in_progress.h"
+#include "host/loader/call_in_progress.h"
 #include "host/validate/describe.h"
 #include "host/validate/host_call_matcher.h"
 #include "host/validate/plugin_heap.h"
@@ -47,7 +47,7 @@ template <typename Fn> Fn callbackIn(const PluginCallbacks &callbacks, PluginCal
 
 PluginCallbacks handOver(const host::PluginExports &exports, ValidatorHost &host) {
   const std::string initCall = initPrivateText(kReferenceNumber);
-  noteCallInProgress(initCall);
+  host::noteCallInProgress(initCall);
   const int32_t reference = exports.initPrivate(host.table().get(), kReferenceNumber);
   if (reference != kReferenceNumber) {
     throw Breach(initCall + " answered " + std::to_string(reference) + ", expected " +
@@ -56,7 +56,7 @@ PluginCallbacks handOver(const host::PluginExports &exports, ValidatorHost &host
   PluginCallbacks callbacks{};
   PluginInfo info{};
   host.standIn().clearCalls();
-  noteCallInProgress("DLLInit");
+  host::noteCallInProgress("DLLInit");
   const int32_t answer = exports.init(&callbacks, &info, kHostHandle);
   if (answer != 1) {
     throw Breach("DLLInit answered " + std::to_string(answer) + ", expected 1");
@@ -104,7 +104,7 @@ std::string CheckedPlugin::slotName(const InstanceSlot *slot) {
 void CheckedPlugin::begin(const std::string &call) {
   call_ = call;
   expectShownTextIntact("before the call");
-  noteCallInProgress(context_.empty() ? call : context_ + ": " + call);
+  host::noteCallInProgress(context_.empty() ? call : context_ + ": " + call);
   host_.standIn().clearCalls();
   ++callsChecked_;
 }

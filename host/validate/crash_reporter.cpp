@@ -1,6 +1,6 @@
 #include "host/validate/crash_reporter.h"
 
-#include "host/validate/call_in_progress.h"
+#include "host/loader/call_in_progress.h"
 #include "host/validate/fatal_breach.h"
 #include "host/validate/guarded_memory.h"
 
@@ -61,10 +61,16 @@ void writeVerdict(const char *verdict, const char *first, const char *second, co
 
 void reportFault(const void *address, const char *what) {
   if (const char *region = guardedRegionAt(address); region != nullptr) {
-    writeVerdict("FAILED", callInProgress(), " touched memory past the end of ", region);
+    writeVerdict("FAILED", host::callInProgress(), " touched memory past the end of ", region);
   } else {
-    writeVerdict("CRASHED", what, " during ", callInProgress());
+    writeVerdict("CRASHED", what, " during ", host::callInProgress());
   }
+  endProcess();
+}
+
+// The check ends with _Exit, so an exit handler runs only when the plug-in calls exit().
+void onExitDuringCheck() {
+  writeVerdict("CRASHED", "the plug-in called exit()", " during ", host::callInProgress());
   endProcess();
 }
 
@@ -76,7 +82,7 @@ void endWithBreach(const char *message) {
 
 #ifdef TARVEX_SANITIZER_DEATH
 void reportSanitizerDeath() {
-  writeVerdict("CRASHED", "sanitizer report", " during ", callInProgress());
+  writeVerdict("CRASHED", "sanitizer report", " during ", host::callInProgress());
 }
 #endif
 
@@ -139,6 +145,7 @@ void reportFatalEndingsAs(const char *name) {
   std::snprintf(checkName, sizeof(checkName), "%s", name);
   setFatalBreachHandler(endWithBreach);
   installFaultHandlers();
+  std::atexit(onExitDuringCheck);
 #ifdef TARVEX_SANITIZER_DEATH
   __sanitizer_set_death_callback(reportSanitizerDeath);
 #endif

@@ -1,7 +1,7 @@
 #include "host/validate/trap_entries.h"
 
 #include "host/stand_in/stand_in_host.h"
-#include "host/validate/call_in_progress.h"
+#include "host/loader/call_in_progress.h"
 #include "host/validate/fatal_breach.h"
 
 #include <array>
@@ -18,7 +18,7 @@ std::string entryName(int index) {
 }
 
 [[noreturn]] void trapHit(TrapKind kind, int index) {
-  const std::string call = callInProgress();
+  const std::string call = host::callInProgress();
   switch (kind) {
   case TrapKind::UnusedEntry:
     fatalBreach(call + " called entry " + std::to_string(index) +

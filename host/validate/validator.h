@@ -12,10 +12,14 @@ namespace tarvex::validate {
 struct ValidateOptions {
   CheckOptions check;
   std::vector<std::string> only; // every check when empty
-  int timeoutSeconds = 120;      // for each check
+  // For each check; random-sequences gets it for every 300 sequences of 400 calls.
+  int timeoutSeconds = 120;
+  bool json = false; // one JSON object per check instead of the verdict lines
 };
 
-// Prints a verdict line for each check and "N passed, N failed" last; answers the exit status.
+// Loads the plug-in once in a child process first: when that fails, prints one reason and
+// answers 1. Else prints a verdict line for each check and "N passed, N failed" last; answers
+// the exit status.
 int validatePlugin(const ValidateOptions &options);
 
 // In the child process: runs one check, prints its verdict line and ends the process.

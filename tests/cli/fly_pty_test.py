@@ -1,7 +1,7 @@
 """tarvex-host fly driven through a pseudo-terminal: keys sent as the terminal sends them, the
 screen read back through pyte, and the terminal given back on every way out.
 
-Usage: fly_pty_test.py TARVEX_HOST [unittest options]"""
+Usage: fly_pty_test.py TARVEX_HOST CRASHING_PLUGIN [unittest options]"""
 
 import curses
 import fcntl
@@ -18,7 +18,7 @@ import unittest
 
 from terminal_screen import Screen
 
-HOST = ""
+HOST = CRASHING = ""
 ROWS, COLUMNS = 30, 100
 WAIT_SECONDS = 20
 
@@ -26,9 +26,9 @@ WAIT_SECONDS = 20
 class Fly:
     """tarvex-host fly on a fresh pseudo-terminal of ROWS x COLUMNS."""
 
-    def __init__(self, *arguments):
+    def __init__(self, *arguments, rows=ROWS, columns=COLUMNS):
         self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.shell_modes = termios.tcgetattr(self.slave)
         curses.setupterm("xterm", self.slave)
         slave = self.slave
@@ -40,8 +40,13 @@ class Fly:
             [HOST, "fly", *arguments], stdin=slave, stdout=slave, stderr=slave,
             env={**os.environ, "TERM": "xterm"}, start_new_session=True,
             preexec_fn=take_terminal)
-        self.screen = Screen(ROWS, COLUMNS)
+        self.screen = Screen(rows, columns)
         self.output = b""
+
+    def resize(self, rows, columns):
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.screen = Screen(rows, columns)
+        os.killpg(self.process.pid, signal.SIGWINCH)
 
     def close(self):
         if self.process.poll() is None:
@@ -106,8 +111,8 @@ def line_starting(screen, prefix):
 
 
 class FlyTest(unittest.TestCase):
-    def start(self, *arguments):
-        fly = Fly(*arguments)
+    def start(self, *arguments, **size):
+        fly = Fly(*arguments, **size)
         self.addCleanup(fly.close)
         return fly
 
@@ -186,6 +191,35 @@ class FlyTest(unittest.TestCase):
                 self.assertEqual(fly.finish(), -number, "ended by the signal")
                 self.assertTerminalGivenBack(fly)
 
+    def test_home_and_end_as_tmux_sends_them(self):
+        fly = self.start()
+        fly.wait_for_text('"Tarvex d :   955"')
+        for sequence, shown in (("\x1b[1~", "[#71]"), ("\x1b[4~", "[#71] end")):
+            fly.press(sequence)
+            fly.wait_for_text("keys     " + shown)
+        fly.press("q")
+        self.assertEqual(fly.finish(), 0)
+
+    def test_too_small_a_terminal_asks_for_more_and_keeps_the_keys(self):
+        fly = self.start(rows=5, columns=20)
+        fly.wait_for_text("q quits.")
+        self.assertIn("Make the terminal at\nleast 64x20; keys\nwait until it is.",
+                      "\n".join(line.rstrip() for line in fly.screen.text().splitlines()))
+        fly.press("kcuu1")
+        fly.resize(20, 64)
+        fly.wait_for_text("keys     none yet")
+        screen = fly.screen.text().splitlines()
+        self.assertTrue(screen[18].startswith("1 column = "), "the scale line stays whole")
+        fly.press("q")
+        self.assertEqual(fly.finish(), 0)
+
+    def test_a_crashing_plugin_is_named_and_the_terminal_given_back(self):
+        fly = self.start(CRASHING)
+        self.assertEqual(fly.finish(), 1)
+        self.assertIn("tarvex-host: the plug-in crashed (signal 11: Segmentation fault) during "
+                      "DLLInitPrivate", fly.screen.text())
+        self.assertTerminalGivenBack(fly)
+
     def test_a_missing_plugin_is_reported_before_the_screen_is_taken(self):
         fly = self.start("/no/such/Tarvex_v1.0.so")
         self.assertEqual(fly.finish(), 1)
@@ -205,5 +239,5 @@ class FlyWithoutTerminalTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    HOST = sys.argv.pop(1)
+    HOST, CRASHING = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()
