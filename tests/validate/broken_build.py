@@ -4,7 +4,7 @@ and expects `tarvex-host validate` to fail it with the right check named.
 
     broken_build.py --list
     broken_build.py FAULT --source DIR --work DIR --c-compiler CC --cxx-compiler CXX
-                    [--sanitize ON|OFF] --tool TARVEX_HOST
+                    --tool TARVEX_HOST
 """
 import argparse
 import os
@@ -112,7 +112,8 @@ def build_broken_plugin(fault, options):
     build = work / "build"
     configure = ["cmake", "-S", str(copy), "-B", str(build), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                  "-DTARVEX_PLUGIN_ONLY=ON", "-DTARVEX_BUILD_TESTS=OFF",
-                 f"-DTARVEX_SANITIZE={options.sanitize}",
+                 # As shipped: an instrumented plug-in would report its own faults.
+                 "-DTARVEX_SANITIZE=OFF",
                  f"-DCMAKE_C_COMPILER={options.c_compiler}",
                  f"-DCMAKE_CXX_COMPILER={options.cxx_compiler}"]
     environment = dict(os.environ)
@@ -136,7 +137,6 @@ def main():
     parser.add_argument("--work", type=pathlib.Path)
     parser.add_argument("--c-compiler")
     parser.add_argument("--cxx-compiler")
-    parser.add_argument("--sanitize", default="OFF")
     parser.add_argument("--tool")
     options = parser.parse_args()
     if options.list:
