@@ -78,7 +78,8 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     // A name someone else took is skipped: the file is only ever one this run created.
     for (unsigned attempt = 0;; ++attempt) {
       try {
-        file_.emplace(CheckedFile::createExclusive(temporaryBeside(target_, attempt)));
+        // Readable as any new file would be: the umask decides.
+        file_.emplace(CheckedFile::createExclusive(temporaryBeside(target_, attempt), 0666));
         temporary_ = temporaryBeside(target_, attempt);
         return;
       } catch (const std::system_error &error) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
-int openFile(const fs::path &path, int flags) {
+int openFile(const fs::path &path, int flags, int = 0) {
   return _wopen(path.wstring().c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 constexpr int kReadFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
@@ -37,7 +37,9 @@ int readSome(int descriptor, char *bytes, std::size_t size) {
 int closeFile(int descriptor) { return _close(descriptor); }
 #else
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-int openFile(const fs::path &path, int flags) { return ::open(path.c_str(), flags, 0600); }
+int openFile(const fs::path &path, int flags, int permissions = 0) {
+  return ::open(path.c_str(), flags, permissions);
+}
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
 constexpr int kWriteExistingFlags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
 ssize_t writeSome(int descriptor, const char *bytes, std::size_t size) {
@@ -49,8 +51,8 @@ ssize_t readSome(int descriptor, char *bytes, std::size_t size) {
 int closeFile(int descriptor) { return ::close(descriptor); }
 #endif
 
-int openChecked(const fs::path &path, int flags) {
-  const int descriptor = openFile(path, flags);
+int openChecked(const fs::path &path, int flags, int permissions = 0) {
+  const int descriptor = openFile(path, flags, permissions);
   if (descriptor < 0) {
     throwSystemError(errno);
   }
@@ -59,8 +61,8 @@ int openChecked(const fs::path &path, int flags) {
 
 } // namespace
 
-CheckedFile CheckedFile::createExclusive(const fs::path &path) {
-  return {openChecked(path, kCreateFlags), true};
+CheckedFile CheckedFile::createExclusive(const fs::path &path, int permissions) {
+  return {openChecked(path, kCreateFlags, permissions), true};
 }
 
 CheckedFile CheckedFile::openExisting(const fs::path &path) {

@@ -9,8 +9,9 @@ namespace tarvex::host {
 
 class CheckedFile {
 public:
-  // A new file, readable and writable by this user only.
-  static CheckedFile createExclusive(const std::filesystem::path &path);
+  // A new file with these permissions (less the umask; POSIX only): by default readable and
+  // writable by this user only.
+  static CheckedFile createExclusive(const std::filesystem::path &path, int permissions = 0600);
   // Something already there that is not a regular file (a device, a FIFO): written as it is.
   static CheckedFile openExisting(const std::filesystem::path &path);
   static CheckedFile standardOutput();
