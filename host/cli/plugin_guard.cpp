@@ -2,6 +2,7 @@
 
 #include "host/cli/standard_output.h"
 #include "host/loader/call_in_progress.h"
+#include "host/loader/private_folder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -167,6 +168,15 @@ int guardedExitCode(const std::function<void()> &command,
   }
   auto &shared = *new (memory) SharedState{};
   std::memcpy(shared.call, kNoCall, sizeof(kNoCall));
+  // Made here, so that the parent removes it however the child ends.
+  std::shared_ptr<PrivateFolder> folder;
+  try {
+    folder = PrivateFolder::hold();
+  } catch (const std::exception &failure) {
+    std::fprintf(stderr, "tarvex-host: %s\n", failure.what());
+    munmap(memory, sizeof(SharedState));
+    return 1;
+  }
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t child = fork();

@@ -63,7 +63,8 @@ CheckFolder::CheckFolder(const fs::path &plugin) : plugin_(plugin) {
     return;
   }
   const passwd &user = nobody();
-  std::string pattern = (fs::temp_directory_path() / "tarvex-check-XXXXXX").string();
+  // Under /tmp, not $TMPDIR: root's $TMPDIR may be a folder nobody cannot enter.
+  std::string pattern = "/tmp/tarvex-check-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     systemFailure("cannot make a folder for the check");
   }

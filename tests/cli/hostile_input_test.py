@@ -32,8 +32,8 @@ class Folder(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         self.folder = folder.name
 
-    def expect(self, arguments, code, words, stdout_empty=True):
-        result = tarvex_host(*arguments)
+    def expect(self, arguments, code, words, stdout_empty=True, env=None):
+        result = tarvex_host(*arguments, env=env)
         self.assertEqual(result.returncode, code, result.stderr + result.stdout)
         for word in words:
             self.assertIn(word, result.stderr)
@@ -119,10 +119,12 @@ class MisbehavingPluginTest(Folder):
              []),
         ]
         for arguments, code, errors, verdicts in cases:
-            with self.subTest(arguments=arguments):
-                result = self.expect(arguments, code, errors, stdout_empty=not verdicts)
+            with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as private:
+                result = self.expect(arguments, code, errors, stdout_empty=not verdicts,
+                                     env=dict(os.environ, TMPDIR=private))
                 for verdict in verdicts:
                     self.assertIn(verdict, result.stdout)
+                self.assertEqual(os.listdir(private), [], "private copies left behind")
                 if arguments[1] == not_a_library:
                     self.assertEqual(result.stderr.count("cannot load"), 1, "loaded once")
 
