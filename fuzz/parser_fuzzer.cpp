@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,10 +21,18 @@ using namespace tarvex::host;
   std::abort();
 }
 
+std::vector<uint32_t> keysOf(const std::vector<KeyRun> &runs) {
+  std::vector<uint32_t> codes;
+  for (const KeyRun &run : runs) {
+    codes.insert(codes.end(), run.count, run.code);
+  }
+  return codes;
+}
+
 void keyScript(const std::string &text) {
   std::vector<uint32_t> codes;
   try {
-    codes = parseKeyScript(text);
+    codes = keysOf(parseKeyScript(text));
   } catch (const KeyScriptError &) {
     return;
   }
@@ -34,7 +43,7 @@ void keyScript(const std::string &text) {
   for (const uint32_t code : codes) {
     named += keyName(code) + " ";
   }
-  if (parseKeyScript(named) != codes) {
+  if (keysOf(parseKeyScript(named)) != codes) {
     broken("the names of a script's keys read back as the same keys");
   }
 }

@@ -51,9 +51,10 @@ Destination destinationOf(const fs::path &target) {
 #endif
 
 fs::path temporaryBeside(const fs::path &target, unsigned attempt) {
-  return target.parent_path() /
-         ("." + target.filename().string() + ".tmp-" + std::to_string(currentProcessId()) + "-" +
-          std::to_string(attempt));
+  std::string name(".");
+  name += target.filename().string();
+  name += ".tmp-" + std::to_string(currentProcessId()) + "-" + std::to_string(attempt);
+  return target.parent_path() / name;
 }
 
 } // namespace
