@@ -4,8 +4,12 @@
 # Usage: scripts/count-instructions.sh <build/bin directory> [frames]
 set -euo pipefail
 
-bin="$1"
-frames="${2:-100000}"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 <build/bin directory> [frames]" >&2
+  exit 2
+fi
+bin=$1
+frames=${2:-100000}
 profiles="$(mktemp -d)"
 trap 'rm -rf "$profiles"' EXIT
 
@@ -13,10 +17,12 @@ valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$profiles/cal
   "$bin/tarvex_count_instructions" "$frames" >/dev/null 2>"$profiles/valgrind.log" ||
   { cat "$profiles/valgrind.log" >&2; exit 1; }
 
-# Each dump names its scenario in the trigger line and holds the total of the counted frames.
-for profile in $(ls -v "$profiles"/callgrind.out.*); do
-  awk '/^desc: Trigger: Client Request: / { name = $5 } /^totals: / { print name, $2 }' "$profile"
-done | awk -v frames="$frames" '
+# Each dump, in the order written (callgrind.out.1, .2, … .10), names its scenario in the trigger
+# line and holds the total of the counted frames.
+printf '%s\0' "$profiles"/callgrind.out.* | sort -zV |
+  while IFS= read -r -d '' profile; do
+    awk '/^desc: Trigger: Client Request: / { name = $5 } /^totals: / { print name, $2 }' "$profile"
+  done | awk -v frames="$frames" '
   { count[$1] = $2 / frames; if ($1 ~ /^plugin\//) order[++n] = $1 }
   END {
     printf "\nInstructions per frame (callgrind, %d frames); ratio = plug-in / its floor.\n", frames

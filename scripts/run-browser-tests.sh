@@ -9,4 +9,4 @@ scripts/install-deps.sh web
 scripts/build-playground.sh
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target tarvex-host tarvex_plugin native_call_record
-node --test web/test/playground.test.mjs
+node --test web/test/playground.test.mjs web/test/serve.test.mjs

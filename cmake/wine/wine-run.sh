@@ -24,6 +24,11 @@ unset DISPLAY WAYLAND_DISPLAY
 wine_lib=/usr/lib/wine
 emulated=$prefix.i386 # Wine's loader laid out for qemu-i386
 
+# The text in single quotes for a shell script, whatever it holds.
+shell_quoted() {
+  printf "'%s'" "${1//\'/\'\\\'\'}"
+}
+
 # The loader re-executes itself for every process it starts, so under emulation its own folder
 # holds a script that does so through qemu-i386; ntdll and the data are reached through links.
 prepare_emulated_loader() {
@@ -37,10 +42,13 @@ prepare_emulated_loader() {
     -o "$emulated/preload_reserve.o"
   ld.lld -shared -m elf_i386 "$emulated/preload_reserve.o" /lib/i386-linux-gnu/libc.so.6 \
     -o "$emulated/preload_reserve.so"
+  local quoted
+  quoted=$(shell_quoted "$emulated")
   cat >"$emulated/lib/wine/wine" <<EOF
 #!/bin/sh
-exec qemu-i386 -0 "$emulated/lib/wine/wine" -E LD_PRELOAD="$emulated/preload_reserve.so" \\
-  -E WINELOADERNOEXEC=1 "$emulated/lib/wine/wine-i386" "\$@"
+loader=$quoted/lib/wine
+exec qemu-i386 -0 "\$loader/wine" -E LD_PRELOAD=$quoted/preload_reserve.so \\
+  -E WINELOADERNOEXEC=1 "\$loader/wine-i386" "\$@"
 EOF
   cat >"$emulated/lib/wine/wineserver" <<EOF
 #!/bin/sh
