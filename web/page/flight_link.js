@@ -14,11 +14,11 @@ const terms = ['keys', 'clock-step', 'start-angles', 'target', 'frames-per-key']
 
 export class FlightLinkError extends Error {}
 
-// As std::from_chars reads a double after an optional '+': finite, within the limit, and not a
-// value so small that it underflows to zero.
+// As the tool reads a number: one optional sign, decimal digits, an optional exponent; finite,
+// within the limit, and not so small that it underflows to zero.
 function checkedNumber(text, term) {
-  const match = /^\+?(-?(?:[0-9]+\.?[0-9]*|\.[0-9]+))(?:[eE][+-]?[0-9]+)?$/.exec(text);
-  const value = match ? Number(text.replace(/^\+/, '')) : NaN;
+  const match = /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/.exec(text);
+  const value = match ? Number(text) : NaN;
   const underflow = value === 0 && /[1-9]/.test(match?.[1] ?? '');
   if (!Number.isFinite(value) || Math.abs(value) > numberLimit || underflow) {
     throw new FlightLinkError(`${term}: expected a number from -${numberLimit} to ` +

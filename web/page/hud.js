@@ -14,6 +14,8 @@ export class Hud {
     this.mapContext = this.map.getContext('2d');
     this.toggle = root.querySelector('#hud-toggle');
     this.details = root.querySelector('#hud-details');
+    this.tableBox = root.querySelector('#hud-details details');
+    this.tableBox.addEventListener('toggle', () => this.showTable());
   }
 
   // The button that folds everything but the label and the status line away.
@@ -48,9 +50,10 @@ export class Hud {
     }
   }
 
-  // Called when rows were added: the last keys and the frame table.
+  // Called when rows were added: the last keys, and the frame table when it is open.
   showRows(log) {
-    this.table.textContent = [frameTableHeader(), ...log.lines()].join('\n');
+    this.log = log;
+    this.showTable();
     const recent = log.rows.filter((row) => row.key !== null).slice(-shownKeys);
     this.keys.replaceChildren(...recent.map((row) => {
       const item = document.createElement('li');
@@ -59,6 +62,12 @@ export class Hud {
       item.title = row.taken ? 'taken' : 'refused';
       return item;
     }));
+  }
+
+  showTable() {
+    if (this.tableBox.open && this.log) {
+      this.table.textContent = [frameTableHeader(), ...this.log.lines()].join('\n');
+    }
   }
 
   // Scaled to fit the target's 1000 ring and the whole trail.

@@ -23,7 +23,9 @@ function wholeNumber(digits, most) {
 function codeOf(name, where) {
   if (name.startsWith('#')) {
     const code = wholeNumber(name.slice(1), maxCode);
-    if (code === null) throw new KeyScriptError(`bad key code ${where} (expected #0 to #${maxCode})`);
+    if (code === null) {
+      throw new KeyScriptError(`bad key code ${where} (expected #0 to #${maxCode})`);
+    }
     return code;
   }
   const code = codesByName.get(name.replace(/[A-Z]/g, (letter) => letter.toLowerCase()));
@@ -45,7 +47,9 @@ export function parseKeyRuns(script) {
     const code = codeOf(star < 0 ? word : word.slice(0, star), where);
     if (star < 0) return { code, count: 1 };
     const count = wholeNumber(word.slice(star + 1), maxRepeat);
-    if (!count) throw new KeyScriptError(`bad repeat count ${where} (expected *1 to *${maxRepeat})`);
+    if (!count) {
+      throw new KeyScriptError(`bad repeat count ${where} (expected *1 to *${maxRepeat})`);
+    }
     return { code, count };
   });
 }

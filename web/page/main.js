@@ -24,7 +24,7 @@ const state = {
   host: null, log: new FlightLog(), frameCount: 0, driftFrom: null, replay: null,
   report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null, loads: 0,
   settings: { startAngles: [...defaultStartAngles], target: [0, 0, 0], drift: handDriftPerFrame },
-  clockZeroUs: 0, replaysLoading: 0,
+  clockZeroUs: 0, replaysLoading: 0, rowsAdded: false,
 };
 
 // HostClock: microseconds of the page's clock since the plug-in was loaded, modulo 2^32.
@@ -114,7 +114,7 @@ function update() {
   state.pendingKeyMs = 0;
   state.frameCount += 1;
   if (report.angles) state.report = report;
-  if (state.log.frameDone(report)) hud.showRows(state.log);
+  state.rowsAdded ||= state.log.frameDone(report);
   const last = state.trail.at(-1);
   if (!last || last.x !== report.camera.x || last.y !== report.camera.y) {
     state.trail.push(report.camera);
@@ -173,6 +173,8 @@ function frame(now) {
   requestAnimationFrame(frame);
   if (!state.host) return;
   measure(now, state.replay ? replayFrames(now) : update());
+  if (state.rowsAdded) hud.showRows(state.log);
+  state.rowsAdded = false;
   if (state.report) {
     world.draw(state.lastCamera, state.report.angles, state.lastTarget);
     hud.show(state.report, state.log, state.figures);

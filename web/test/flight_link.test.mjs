@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { resolve } from 'node:path';
 import { nativeBin } from './browser.js';
-import { FlightLinkError, flightCommand, flightHash, parseFlightHash } from '../page/flight_link.js';
+import { FlightLinkError, flightCommand, flightHash, parseFlightHash }
+  from '../page/flight_link.js';
 
 const tarvexHost = process.env.TARVEX_HOST ?? resolve(nativeBin, 'tarvex-host');
 
@@ -13,16 +14,17 @@ const cases = {
   keys: ['up', 'UP', 'Up*3', 'up*0', 'up*1000', 'up*1001', 'up*01000', '#0', '#4294967295',
          '#4294967296', '#-1', '#+1', '#', '*3', 'up**2', 'up*+2', 'up*2x', 'up*', 'pageup',
          'home', 'up,,down', ' up\tdown\n', ' , ', 'ùp', 'ＵＰ', 'left*1000 #72*1000'],
-  target: ['0,0,0', '1,2,3,0.5', '+1,-2,3', '+-1,0,0', '1e9,0,0', '1000000001,0,0', '1e-400,0,0',
-           '1e400,0,0', 'inf,0,0', 'nan,0,0', 'Infinity,0,0', '0x10,0,0', '.5,5.,-.5', '1e,0,0',
-           '1,,0', '0,0', '0,0,0,0,0', ' 1,0,0', '1_0,0,0', '١,0,0', '1E+3,0,0', '1e-5,0,0'],
+  target: ['0,0,0', '1,2,3,0.5', '+1,-2,3', '+-1,0,0', '-+1,0,0', '++1,0,0', '1e9,0,0',
+           '1000000001,0,0', '1e-400,0,0', '1e400,0,0', 'inf,0,0', 'nan,0,0', 'Infinity,0,0',
+           '0x10,0,0', '.5,5.,-.5', '1e,0,0', '1,,0', '0,0', '0,0,0,0,0', ' 1,0,0', '1_0,0,0', '١,0,0', '1E+3,0,0', '1e-5,0,0'],
   'start-angles': ['0.5,0.3', '-0,0', '1', '1,2,3', '-1e9,1e9', '0.5,abc'],
   'clock-step': ['0', '100000', '4294967295', '4294967296', '-1', '+1', '1.0', '1e3', '',
                  '00010'],
 };
 
 function nativeTakes(term, value) {
-  const args = term === 'keys' ? ['run', '--keys', value] : ['run', '--keys', 'up', `--${term}=${value}`];
+  const args = term === 'keys' ? ['run', '--keys', value]
+    : ['run', '--keys', 'up', `--${term}=${value}`];
   const { status } = spawnSync(tarvexHost, args, { encoding: 'utf8' });
   assert.ok(status === 0 || status === 2, `tarvex-host ${args.join(' ')} exited with ${status}`);
   return status === 0;

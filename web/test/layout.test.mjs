@@ -17,20 +17,37 @@ const viewports = [
 ];
 const screenshotFolder = process.env.TARVEX_SCREENSHOT_FOLDER ?? resolve(root, 'build/web');
 
-// Every visible control and panel over the view: its box, whether it holds text that overflows
-// it, and which of the others it lies inside.
+// Every visible control and panel over the view: the part of its box that scrolling panels
+// show, whether it holds text that overflows it, and which of the others it lies inside.
 function readBoxes() {
   const selector = '#panel, #map, #notice, button, summary, label, input:not([type=checkbox]), ' +
     '#status, h1, #frame-table';
-  const elements = [...document.querySelectorAll(selector)]
-    .filter((element) => element.getClientRects().length > 0);
+  const shownBox = (element) => {
+    const { left, top, right, bottom } = element.getBoundingClientRect();
+    const box = { left, top, right, bottom };
+    for (let outer = element.parentElement; outer !== document.body; outer = outer.parentElement) {
+      const style = getComputedStyle(outer);
+      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const clip = outer.getBoundingClientRect();
+      box.left = Math.max(box.left, clip.left);
+      box.top = Math.max(box.top, clip.top);
+      box.right = Math.min(box.right, clip.right);
+      box.bottom = Math.min(box.bottom, clip.bottom);
+    }
+    return box;
+  };
+  const elements = [...document.querySelectorAll(selector)].filter((element) => {
+    const box = shownBox(element);
+    return element.getClientRects().length > 0 && box.right > box.left && box.bottom > box.top;
+  });
   const name = (element) => element.id ? `#${element.id}`
     : `${element.tagName.toLowerCase()} "${element.textContent.trim().slice(0, 20)}"`;
   return elements.map((element) => {
-    const box = element.getBoundingClientRect();
+    const box = shownBox(element);
     return {
       name: name(element),
-      box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom },
+      box,
+      size: [element.getBoundingClientRect().width, element.getBoundingClientRect().height],
       target: element.matches('button, summary, label, input'),
       overflows: element.matches('button, label, #status, h1') &&
         element.scrollWidth > element.clientWidth + 1,
@@ -54,8 +71,7 @@ function layoutFaults(boxes, viewport) {
       faults.push(`${item.name} leaves the viewport: ${JSON.stringify(item.box)}`);
     }
     if (item.overflows) faults.push(`${item.name}: its text overflows it`);
-    const width = right - left;
-    const height = bottom - top;
+    const [width, height] = item.size;
     if (viewport.hasTouch && item.target && (width < 44 - 0.5 || height < 44 - 0.5)) {
       faults.push(`${item.name} is a ${width.toFixed(1)} x ${height.toFixed(1)} touch target`);
     }
@@ -136,7 +152,7 @@ describe('keyboard and screen readers', () => {
   test('Tab reaches every control, each with a name and a visible focus', async () => {
     const controls = await page.evaluate(() =>
       [...document.querySelectorAll('button, summary, input, [tabindex="0"]')]
-        .filter((element) => element.getClientRects().length > 0)
+        .filter((element) => element.checkVisibility())
         .map((element) => element.id || element.getAttribute('aria-label') ||
                           element.textContent.trim()));
     const reached = [];
