@@ -114,7 +114,7 @@ function update() {
   state.pendingKeyMs = 0;
   state.frameCount += 1;
   if (report.angles) state.report = report;
-  state.rowsAdded ||= state.log.frameDone(report);
+  if (state.log.frameDone(report)) state.rowsAdded = true;
   const last = state.trail.at(-1);
   if (!last || last.x !== report.camera.x || last.y !== report.camera.y) {
     state.trail.push(report.camera);

@@ -75,6 +75,13 @@ describe('shared flights', () => {
     assert.match(await page.textContent('#notice-text'), /Replaying the link's flight: 23 keys/);
   });
 
+  test('a long link sends several keys a drawn frame, each with a frame of its own', async () => {
+    const keys = 'right*400 up*300 down*200 left*100';
+    const rows = await openFresh(`${browser.url}#keys=${keys.replaceAll(' ', ',')}` +
+                                 '&target=0,0,0,0.01');
+    assert.deepEqual(rows, nativeRows('--keys', keys, '--target', '0,0,0,0.01'));
+  });
+
   test('after the demo, the command is the demo\'s and ends on the row shown', async () => {
     await openFresh(browser.url);
     await page.click('#demo');
