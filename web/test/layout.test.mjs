@@ -160,6 +160,7 @@ describe('keyboard and screen readers', () => {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => {
         const element = document.activeElement;
+        if (element === document.body) return { key: null };
         const style = getComputedStyle(element);
         const label = element.labels?.[0]?.textContent.trim();
         return {
