@@ -20,11 +20,12 @@ const world = new World(canvas);
 const hud = new Hud(document.body);
 const notice = new Notice(document.querySelector('#notice'));
 const driftBox = document.querySelector('#drift');
+const usualSettings = () =>
+  ({ startAngles: [...defaultStartAngles], target: [0, 0, 0], drift: handDriftPerFrame });
 const state = {
   host: null, log: new FlightLog(), frameCount: 0, driftFrom: null, replay: null,
   report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null, loads: 0,
-  settings: { startAngles: [...defaultStartAngles], target: [0, 0, 0], drift: handDriftPerFrame },
-  clockZeroUs: 0, replaysLoading: 0, rowsAdded: false,
+  settings: usualSettings(), clockZeroUs: 0, replaysLoading: 0, rowsAdded: false, shares: 0,
 };
 
 // HostClock: microseconds of the page's clock since the plug-in was loaded, modulo 2^32.
@@ -202,9 +203,11 @@ async function share(kind) {
   notice.show(kind === 'link' ? 'The link replays this flight:' : 'The same flight, natively:',
               text);
   navigator.clipboard?.writeText(text).then(() => notice.note('Copied.'), () => {});
+  const shared = ++state.shares;
   const host = await PluginHost.load();
   const replayedRow = flyScripted(host, flight).lines().at(-1);
   host.stop();
+  if (shared !== state.shares) return; // a later share shows its own
   notice.note(replayedRow === shownRow
     ? 'It ends on the row shown now.'
     : 'It ends on another row than the one shown now: a link keeps the keys in order with one ' +
@@ -227,6 +230,9 @@ async function startFromHash() {
     notice.show(`The link's flight was not replayed: ${error.message}. The page started as ` +
                 'usual.', null, { alert: true });
   }
+  state.settings = usualSettings();
+  state.driftFrom = null;
+  driftBox.checked = false;
   await restart();
 }
 
