@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The playground's browser tests: builds the page and the native programs it is compared with,
 # then drives the page in Debian's chromium, headless, with node's test runner. The screenshot
-# lands in build/web/playground.png.
+# lands in build/web/playground.png, one per viewport in build/web/playground-WIDTHxHEIGHT.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +9,4 @@ scripts/install-deps.sh web
 scripts/build-playground.sh
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target tarvex-host tarvex_plugin native_call_record
-node --test web/test/playground.test.mjs web/test/serve.test.mjs
+node --test web/test/*.test.mjs

@@ -1,6 +1,6 @@
 // The flight as `tarvex-host run` prints it: a row for the first frame and for the frame after
 // each key, written exactly as the native frame table writes it.
-import { keyName } from './demo_script.js';
+import { keyName } from './key_codes.js';
 
 const pad = (text, width) => String(text).padStart(width);
 const padEnd = (text, width) => String(text).padEnd(width);
@@ -38,13 +38,14 @@ export class FlightLog {
     this.lastSwing = null;
   }
 
-  keySent(code, taken) {
-    this.pending.push({ key: code, taken });
+  // `clock`: what HostClock answered for the key, in microseconds.
+  keySent(code, taken, clock) {
+    this.pending.push({ key: code, taken, clock });
   }
 
   // Completes the rows of the keys sent since the last frame; the first frame is a row too.
   frameDone(report) {
-    const fresh = this.rows.length === 0 ? [{ key: null, taken: false }] : this.pending;
+    const fresh = this.rows.length === 0 ? [{ key: null, taken: false, clock: 0 }] : this.pending;
     for (const row of fresh) {
       const before = this.rows.at(-1);
       const complete = { ...row, frame: this.rows.length, ...report };

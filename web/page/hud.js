@@ -1,6 +1,6 @@
 // What is shown over the view: the status line as the plug-in showed it, both angles, the swing
 // angle, the last keys (refused ones struck through), the frame figures and a map from above.
-import { keyName } from './demo_script.js';
+import { keyName } from './key_codes.js';
 import { frameTableHeader } from './flight_log.js';
 
 const shownKeys = 12;
@@ -12,26 +12,48 @@ export class Hud {
     this.table = root.querySelector('#frame-table');
     this.map = root.querySelector('#map');
     this.mapContext = this.map.getContext('2d');
+    this.toggle = root.querySelector('#hud-toggle');
+    this.details = root.querySelector('#hud-details');
+    this.tableBox = root.querySelector('#hud-details details');
+    this.tableBox.addEventListener('toggle', () => this.showTable());
+  }
+
+  // The button that folds everything but the label and the status line away.
+  listenForToggle(collapsed) {
+    const fold = (folded) => {
+      this.details.hidden = folded;
+      this.toggle.setAttribute('aria-expanded', String(!folded));
+      this.toggle.textContent = folded ? 'more' : 'less';
+    };
+    fold(collapsed);
+    this.toggle.addEventListener('click', () => fold(!this.details.hidden));
+  }
+
+  // Only a changed text is written, so a screen reader announces changes only.
+  write(name, text) {
+    const field = this.field(name);
+    if (field.textContent !== text) field.textContent = text;
   }
 
   show(report, log, figures) {
-    this.field('status').textContent = report.status ?? '';
+    this.write('status', report.status ?? '');
     if (report.angles) {
-      this.field('angle1').textContent = report.angles[0].toFixed(6);
-      this.field('angle2').textContent = report.angles[1].toFixed(6);
+      this.write('angle1', report.angles[0].toFixed(6));
+      this.write('angle2', report.angles[1].toFixed(6));
     }
-    this.field('swing').textContent = log.lastSwing === null ? '-' : log.lastSwing.toFixed(7);
+    this.write('swing', log.lastSwing === null ? '-' : log.lastSwing.toFixed(7));
     if (figures) {
-      this.field('figures').textContent =
+      this.write('figures',
         `plug-in ${figures.pluginMicroseconds.toFixed(1)} µs of ` +
         `${figures.frameMilliseconds.toFixed(1)} ms a frame ` +
-        `(${figures.pluginSharePercent.toFixed(3)} %), ${figures.framesPerSecond.toFixed(0)} fps`;
+        `(${figures.pluginSharePercent.toFixed(3)} %), ${figures.framesPerSecond.toFixed(0)} fps`);
     }
   }
 
-  // Called when rows were added: the last keys and the frame table.
+  // Called when rows were added: the last keys, and the frame table when it is open.
   showRows(log) {
-    this.table.textContent = [frameTableHeader(), ...log.lines()].join('\n');
+    this.log = log;
+    this.showTable();
     const recent = log.rows.filter((row) => row.key !== null).slice(-shownKeys);
     this.keys.replaceChildren(...recent.map((row) => {
       const item = document.createElement('li');
@@ -40,6 +62,12 @@ export class Hud {
       item.title = row.taken ? 'taken' : 'refused';
       return item;
     }));
+  }
+
+  showTable() {
+    if (this.tableBox.open && this.log) {
+      this.table.textContent = [frameTableHeader(), ...this.log.lines()].join('\n');
+    }
   }
 
   // Scaled to fit the target's 1000 ring and the whole trail.

@@ -1,7 +1,8 @@
 // Keys as in `tarvex-host fly`: the arrows and End, and Home, Page Up, Page Down, Insert and
 // Delete, which the plug-in refuses. A held key repeats: the keyboard's own repeat, and for the
-// on-screen buttons a repeat of their own.
-import { Key } from './demo_script.js';
+// on-screen buttons a repeat of their own. A focused button sends its key on Enter or Space; the
+// keyboard's keys fly the camera wherever the focus is.
+import { Key } from './key_codes.js';
 
 const keyboard = new Map([
   ['ArrowUp', Key.up], ['ArrowDown', Key.down], ['ArrowLeft', Key.left],
@@ -37,5 +38,8 @@ export function listenForKeys(send) {
     for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
       button.addEventListener(end, stop);
     }
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) send(code); // Enter or Space; a pointer's key went on pointerdown
+    });
   }
 }

@@ -3,23 +3,12 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
 import { resolve } from 'node:path';
-import { openPlayground } from './browser.js';
+import { nativeBin, nativeRows, openPage, openPlayground, root } from './browser.js';
 
-const root = resolve(fileURLToPath(import.meta.url), '../../..');
-const site = process.env.TARVEX_SITE ?? resolve(root, 'build/web/site');
-const nativeBin = resolve(root, 'build/native/bin');
-const tarvexHost = process.env.TARVEX_HOST ?? resolve(nativeBin, 'tarvex-host');
 const nativeCallRecord = process.env.TARVEX_CALL_RECORD ?? resolve(nativeBin, 'native_call_record');
 const screenshotPath = process.env.TARVEX_SCREENSHOT ?? resolve(root, 'build/web/playground.png');
 const beacon = [255, 90, 31];
-
-// The frame table rows `tarvex-host run` prints.
-function nativeRows(...args) {
-  const output = execFileSync(tarvexHost, ['run', ...args], { encoding: 'utf8' });
-  return output.split('\n').filter((line) => /^\s+\d+\s/.test(line));
-}
 
 // The page's pixels, decoded by the browser: [r, g, b, a] per pixel, row by row.
 async function screenshotPixels(page) {
@@ -94,20 +83,8 @@ describe('playground in Chromium', () => {
   const problems = [];
 
   before(async () => {
-    browser = await openPlayground(site);
-    page = await browser.context.newPage();
-    page.setDefaultTimeout(120000); // a loaded machine draws a few frames a second
-    page.on('console', (message) => {
-      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-    });
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-    page.on('response', (response) => {
-      if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
-    });
-    await page.goto(browser.url);
-    await page.waitForSelector('body[data-ready="yes"]');
-    await page.waitForFunction(() => window.tarvexPlayground.tableLines().length === 1);
+    browser = await openPlayground();
+    page = await openPage(browser.context, browser.url, problems);
   });
 
   after(async () => {
@@ -144,7 +121,7 @@ describe('playground in Chromium', () => {
   test('the demo button flies the native demo and ends on its last line', async (t) => {
     const expected = nativeRows();
     await page.click('#demo');
-    await page.waitForFunction((count) => !window.tarvexPlayground.demoRunning() &&
+    await page.waitForFunction((count) => !window.tarvexPlayground.replayRunning() &&
                                window.tarvexPlayground.tableLines().length === count,
                                expected.length, { timeout: 120000 });
     const rows = await page.evaluate(() => window.tarvexPlayground.tableLines());
@@ -158,7 +135,7 @@ describe('playground in Chromium', () => {
   test('the call record equals the native build bit for bit, geometry replayed', async (t) => {
     const script = 'right*4 left*2 up*10 up other up down*2 end left #71 right down up';
     const codes = await page.evaluate(async (words) => {
-      const { parseKeyScript } = await import('./demo_script.js');
+      const { parseKeyScript } = await import('./key_script.js');
       return parseKeyScript(words);
     }, script);
     const native = execFileSync(nativeCallRecord, ['0.5', ...codes.map(String)],
