@@ -32,11 +32,12 @@ void appendFormatted(std::string &out, const char *format, unsigned value) {
   out += text;
 }
 
-// Calls visit(codePoint) for each valid character and visit(nullopt, byte) for each invalid byte.
+// Calls visit(codePoint, bytes) for each character, visit(nullopt, bytes) for each invalid
+// sequence.
 template <typename Visit> void forEachCharacter(std::string_view text, Visit visit) {
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Character character = readUtf8Character(text, at);
-    visit(character.codePoint, static_cast<unsigned char>(text[at]));
+    visit(character.codePoint, text.substr(at, character.length));
     at += character.length;
   }
 }
@@ -45,9 +46,11 @@ template <typename Visit> void forEachCharacter(std::string_view text, Visit vis
 
 std::string terminalText(std::string_view text) {
   std::string out;
-  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, unsigned char byte) {
+  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, std::string_view bytes) {
     if (!codePoint || *codePoint < 0x20 || *codePoint == 0x7F) {
-      appendFormatted(out, "\\x%02x", byte);
+      for (const char byte : bytes) {
+        appendFormatted(out, "\\x%02x", static_cast<unsigned char>(byte));
+      }
     } else if (isControl(*codePoint) || isBidirectionalControl(*codePoint)) {
       appendFormatted(out, "\\u%04x", unsigned(*codePoint));
     } else if (*codePoint == '\\') {
@@ -61,7 +64,7 @@ std::string terminalText(std::string_view text) {
 
 std::string xmlText(std::string_view text) {
   std::string out;
-  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, unsigned char) {
+  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, std::string_view) {
     const char32_t shown =
         codePoint && isXmlCharacter(*codePoint) ? *codePoint : replacementCharacter;
     switch (shown) {
@@ -94,7 +97,7 @@ std::string xmlText(std::string_view text) {
 
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
-  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, unsigned char) {
+  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, std::string_view) {
     const char32_t shown = codePoint.value_or(replacementCharacter);
     switch (shown) {
     case '"':
@@ -134,7 +137,7 @@ std::string csvCell(std::string_view text) {
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
     out += '\'';
   }
-  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, unsigned char) {
+  forEachCharacter(text, [&out](std::optional<char32_t> codePoint, std::string_view) {
     const char32_t shown = codePoint.value_or(replacementCharacter);
     if (shown == '"') {
       out += '"';

@@ -3,42 +3,54 @@
 namespace tarvex::host::escape {
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+struct Lead {
+  std::size_t length;
+  char32_t bits;
+  // The range the second byte must lie in: it rules out overlong forms, surrogates and code
+  // points past U+10FFFF.
+  unsigned secondLow, secondHigh;
+};
+
+std::optional<Lead> leadOf(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    return Lead{2, char32_t(byte & 0x1F), 0x80, 0xBF};
+  }
+  if (byte >= 0xE0 && byte <= 0xEF) {
+    return Lead{3, char32_t(byte & 0x0F), byte == 0xE0 ? 0xA0u : 0x80u,
+                byte == 0xED ? 0x9Fu : 0xBFu};
+  }
+  if (byte >= 0xF0 && byte <= 0xF4) {
+    return Lead{4, char32_t(byte & 0x07), byte == 0xF0 ? 0x90u : 0x80u,
+                byte == 0xF4 ? 0x8Fu : 0xBFu};
+  }
+  return std::nullopt;
+}
 
 } // namespace
 
 Utf8Character readUtf8Character(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    return {lead, 1};
+  const auto first = static_cast<unsigned char>(text[at]);
+  if (first < 0x80) {
+    return {first, 1};
   }
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, smallest = 0x10000;
-  } else {
+  const std::optional<Lead> lead = leadOf(first);
+  if (!lead) {
     return {std::nullopt, 1};
   }
-  if (text.size() - at < length) {
-    return {std::nullopt, 1};
-  }
-  for (std::size_t index = 1; index < length; ++index) {
+  char32_t codePoint = lead->bits;
+  for (std::size_t index = 1; index < lead->length; ++index) {
+    if (at + index >= text.size()) {
+      return {std::nullopt, index};
+    }
     const auto byte = static_cast<unsigned char>(text[at + index]);
-    if (!isContinuation(byte)) {
-      return {std::nullopt, 1};
+    const unsigned low = index == 1 ? lead->secondLow : 0x80;
+    const unsigned high = index == 1 ? lead->secondHigh : 0xBF;
+    if (byte < low || byte > high) {
+      return {std::nullopt, index};
     }
     codePoint = (codePoint << 6) | (byte & 0x3F);
   }
-  if (codePoint < smallest || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    return {std::nullopt, 1};
-  }
-  return {codePoint, length};
+  return {codePoint, lead->length};
 }
 
 void appendUtf8(std::string &out, char32_t codePoint) {

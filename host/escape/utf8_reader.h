@@ -1,5 +1,7 @@
 // Reads UTF-8 one character at a time, strictly: overlong forms, surrogates and code points
-// past U+10FFFF are invalid, one byte at a time.
+// past U+10FFFF are invalid. An invalid sequence is taken as its longest start that could still
+// have begun a character, at least one byte, so that one replacement stands for it (the
+// practice Unicode recommends, and Python's and browsers' decoders follow).
 #pragma once
 
 #include <cstddef>
@@ -10,8 +12,8 @@
 namespace tarvex::host::escape {
 
 struct Utf8Character {
-  std::optional<char32_t> codePoint; // empty for an invalid byte
-  std::size_t length;                // bytes taken from the text, 1 for an invalid byte
+  std::optional<char32_t> codePoint; // empty for an invalid sequence
+  std::size_t length;                // bytes taken from the text
 };
 
 Utf8Character readUtf8Character(std::string_view text, std::size_t at);

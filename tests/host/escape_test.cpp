@@ -64,6 +64,8 @@ TEST(XmlText, KeepsOnlyXmlCharactersAndEscapesMarkup) {
        "ok\xc3",
        "\xef\xbf\xbdok\xef\xbf\xbd"},
       {"\xed\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      // One replacement for the longest start of a character, as Python and browsers decode.
+      {"\xe2\x82!\xf0\x9f\x8e!\xf4\x90", "\xef\xbf\xbd!\xef\xbf\xbd!\xef\xbf\xbd\xef\xbf\xbd"},
   };
   for (const Case &row : cases) {
     EXPECT_EQ(xmlText(row.text), row.escaped) << row.escaped;
@@ -81,7 +83,7 @@ TEST(JsonString, QuotesAndEscapesIntoValidUtf8) {
       {"\xff"
        "a\xe2\x82",
        "\"\xef\xbf\xbd"
-       "a\xef\xbf\xbd\xef\xbf\xbd\""},
+       "a\xef\xbf\xbd\""},
   };
   for (const Case &row : cases) {
     EXPECT_EQ(jsonString(row.text), row.escaped) << row.escaped;
