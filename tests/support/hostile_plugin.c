@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <math.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,6 +46,7 @@ static struct {
 static HostServices services;
 static const Preset *chosen;
 static unsigned updates;
+static Vec3 *position; /* the host's record the update at hand writes */
 
 /* ---- Helpers ---------------------------------------------------------------------------- */
 
@@ -204,6 +206,14 @@ static void statusControls(void) {
   text[31] = 0x7f;
   showText(text);
 }
+static void positionHuge(void) {
+  position->x = 1e308;
+  position->y = -1e308;
+}
+static void positionInfinite(void) {
+  position->x = updates % 2 ? INFINITY : -INFINITY;
+  position->z = NAN;
+}
 static void showNullText(void) { ((HostShowTextFn)services.entries[HostEntryShowText])(NULL, 1); }
 static void allocateHuge(void) {
   void *block = ((HostAllocFn)services.entries[HostEntryAlloc])(0xFFFFFFFFu);
@@ -244,6 +254,8 @@ static const Preset kPresets[] = {
     {"status-newlines", AtUpdate, statusNewlines},
     {"status-invalid-utf8", AtUpdate, statusInvalidUtf8},
     {"status-controls", AtUpdate, statusControls},
+    {"position-huge", AtUpdate, positionHuge},
+    {"position-infinite", AtUpdate, positionInfinite},
     {"show-text-null", AtUpdate, showNullText},
     {"alloc-huge", AtUpdate, allocateHuge},
     {"label-fill", AtName, NULL},
@@ -265,6 +277,7 @@ static void TARVEX_CDECL hostileUpdate(InstanceSlot *slot, const Vec3 *target,
                                        const double *startAngles, Vec3 *out) {
   real.update(slot, target, startAngles, out);
   ++updates;
+  position = out;
   chosen->act();
 }
 
