@@ -74,6 +74,29 @@ class HostileStatusTest(TerminalSafety):
                 expected = [as_cell(texts[(frame + 1) % len(texts)]) for frame in range(5)]
                 self.assertEqual(shown, expected)
 
+    def test_huge_and_infinite_positions_read_as_numbers_and_stay_out_of_the_svg(self):
+        trace = os.path.join(self.folder, "trace.csv")
+        svg = os.path.join(self.folder, "flight.svg")
+        cases = [  # preset, the distance column, patterns in the table
+            ("position-huge", ["1.4142135623730951e+308"] * 5, [r" 1\d{308}\.000 +-1\d{308}\.000 "]),
+            ("position-infinite", ["inf"] * 5, [r" inf +\d", r" -inf +\d", r" nan +\""]),
+        ]
+        for preset, distances, words in cases:
+            with self.subTest(preset):
+                result = tarvex_host(preset, "run", HOSTILE, "--keys", KEYS, "--trace", trace,
+                                     "--svg", svg)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                for pattern in words:
+                    self.assertRegex(result.stdout.decode(), pattern)
+                with open(trace, newline="", encoding="utf-8") as file:
+                    self.assertEqual([row["distance"] for row in csv.DictReader(file)], distances)
+                lint = subprocess.run(["xmllint", "--noout", svg], capture_output=True, text=True)
+                self.assertEqual(lint.returncode, 0, lint.stderr)
+                with open(svg, encoding="utf-8") as file:
+                    picture = file.read()
+                self.assertIsNone(re.search(r'="[^"]*(inf|nan|\d{20})', picture), picture)
+                self.assertIn("5 frame(s) left out", picture)
+
     def test_validate_reports_each_text_safely_as_text_and_json(self):
         for preset in STATUS_TEXTS:
             with self.subTest(preset):
