@@ -40,7 +40,11 @@ std::string frameTableHeader() {
 std::string frameTableLine(const FrameRecord &frame) {
   const std::string key = frame.key ? keyName(*frame.key) : "-";
   const char *taken = frame.key ? (frame.taken ? "yes" : "no") : "-";
-  const std::string status = frame.status ? "\"" + escape::terminalText(*frame.status) + "\"" : "-";
+  std::string status = "-";
+  if (frame.status) {
+    status = '"' + escape::terminalText(*frame.status);
+    status += '"';
+  }
   const std::string angles = frame.angles
                                  ? formatted("%10.6f %10.6f", double(plainNan((*frame.angles)[0])),
                                              double(plainNan((*frame.angles)[1])))

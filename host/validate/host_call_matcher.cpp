@@ -41,7 +41,9 @@ std::string describeHostCall(const host::HostCall &call) {
   text += "(";
   switch (call.entry) {
   case HostEntryShowText:
-    text += "\"" + host::escape::terminalText(call.text) + "\", ";
+    text += '"';
+    text += host::escape::terminalText(call.text);
+    text += "\", ";
     break;
   case HostEntryFree:
     text += pointerText(call.address);
