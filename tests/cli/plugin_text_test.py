@@ -102,8 +102,10 @@ class HostileStatusTest(TerminalSafety):
             with self.subTest(preset):
                 text = tarvex_host(preset, "validate", HOSTILE, "--only", "status")
                 self.assertEqual(text.returncode, 1, text.stderr)
-                self.assertIn(b"FAILED status: ", text.stdout)
                 self.assertTerminalSafe(text.stdout + text.stderr, "validate")
+                self.assertRegex(text.stdout.decode(),
+                                 r'\nFAILED status: [^\n]*HostShowText\("[^\n]*", 0\)\n',
+                                 "the whole breach on one line")
                 json = tarvex_host(preset, "validate", HOSTILE, "--only", "status", "--json")
                 self.assertEqual(json.returncode, 1, json.stderr)
                 parsed = subprocess.run([sys.executable, "-m", "json.tool", "--json-lines"],
