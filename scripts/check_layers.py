@@ -12,11 +12,19 @@ LAYERS = {
     "plugin/services": {"include/tarvex"},
     "camera": {"include/tarvex", "plugin/services"},
     "plugin/entry": {"include/tarvex", "plugin/services", "camera"},
+    "host/escape": set(),
     "host/stand_in": {"include/tarvex"},
     "host/loader": {"include/tarvex", "host/stand_in"},
-    "host/flight": {"include/tarvex", "host/stand_in", "host/loader"},
-    "host/validate": {"include/tarvex", "host/stand_in", "host/loader"},
-    "host/cli": {"include/tarvex", "host/stand_in", "host/loader", "host/flight", "host/validate"},
+    "host/flight": {"include/tarvex", "host/escape", "host/stand_in", "host/loader"},
+    "host/validate": {"include/tarvex", "host/escape", "host/stand_in", "host/loader"},
+    "host/cli": {
+        "include/tarvex",
+        "host/escape",
+        "host/stand_in",
+        "host/loader",
+        "host/flight",
+        "host/validate",
+    },
     "web": {"include/tarvex", "host/stand_in"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

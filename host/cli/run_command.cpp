@@ -2,8 +2,10 @@
 #include "host/cli/flight_options.h"
 #include "host/cli/option_checks.h"
 #include "host/cli/plugin_guard.h"
+#include "host/escape/escape.h"
 #include "host/flight/flight_text.h"
 #include "host/flight/key_script.h"
+#include "host/flight/output_destination.h"
 #include "host/flight/output_files.h"
 #include "host/flight/svg_plot.h"
 
@@ -11,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tarvex::host::cli {
 namespace {
@@ -70,7 +73,8 @@ void run(const RunOptions &options) {
         picture.add(frame);
       }
     });
-    std::printf("plug-in  %s\ncamera   \"%s\"\n", plugin.string().c_str(), flight.label().c_str());
+    std::printf("plug-in  %s\ncamera   \"%s\"\n", escape::terminalText(plugin.string()).c_str(),
+                escape::terminalText(flight.label()).c_str());
     std::printf("keys     %s%s\n", script.c_str(), demo ? " (the built-in demo)" : "");
     std::printf("%s\n%s\n", describeSettings(settings).c_str(), frameTableHeader().c_str());
     flyKeyScript(flight, keys);
@@ -81,10 +85,32 @@ void run(const RunOptions &options) {
     }
     finishOutputFiles(outputs);
     for (const OutputFile *output : outputs) {
-      std::printf("wrote    %s\n", output->target().string().c_str());
+      std::printf("wrote    %s\n", escape::terminalText(output->target().string()).c_str());
     }
   } catch (const std::exception &error) {
     fail(error.what());
+  }
+}
+
+// Usage errors for output names: empty, or naming the plug-in or the other output.
+void checkOutputNames(const RunOptions &options, const std::filesystem::path &plugin,
+                      const CLI::Option &traceOption, const CLI::Option &svgOption) {
+  const std::pair<const CLI::Option *, const std::string *> outputs[] = {
+      {&traceOption, &options.trace}, {&svgOption, &options.svg}};
+  for (const auto &[option, name] : outputs) {
+    if (option->count() > 0 && name->empty()) {
+      throw CLI::ValidationError(option->get_name(), "an output file needs a name");
+    }
+    if (!name->empty() && outputReplaces(*name, plugin)) {
+      throw CLI::ValidationError(option->get_name(),
+                                 "'" + escape::terminalText(*name) +
+                                     "' is the plug-in's file; writing it would replace it");
+    }
+  }
+  if (!options.trace.empty() && !options.svg.empty() &&
+      outputReplaces(options.svg, options.trace)) {
+    throw CLI::ValidationError("--svg", "'" + escape::terminalText(options.svg) +
+                                            "' is the file --trace writes too");
   }
 }
 
@@ -120,15 +146,17 @@ void addRunCommand(CLI::App &app) {
                    "within the plug-in's repeat window")
       ->check(wholeNumberIn(0, UINT32_MAX))
       ->capture_default_str();
-  command->add_option("--trace", options->trace, "Write the frames as CSV with a header row")
-      ->type_name("FILE.csv");
-  command
-      ->add_option("--svg", options->svg,
-                   "Write a picture of the flight: path from above, "
-                   "distance over the frames")
-      ->type_name("FILE.svg");
-  command->callback([options] {
-    pluginPath(options->flight.plugin); // a usage error before the flight's process starts
+  const CLI::Option *trace =
+      command->add_option("--trace", options->trace, "Write the frames as CSV with a header row")
+          ->type_name("FILE.csv");
+  const CLI::Option *svg = command
+                               ->add_option("--svg", options->svg,
+                                            "Write a picture of the flight: path from above, "
+                                            "distance over the frames")
+                               ->type_name("FILE.svg");
+  command->callback([options, trace, svg] {
+    // Usage errors before the flight's process starts.
+    checkOutputNames(*options, pluginPath(options->flight.plugin), *trace, *svg);
     runGuardingPluginCalls([&] { run(*options); });
   });
 }

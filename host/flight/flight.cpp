@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -42,7 +43,12 @@ double turn(double from, double to) {
 } // namespace
 
 double FrameRecord::distance() const {
-  return std::hypot(camera.x - target.x, camera.y - target.y, camera.z - target.z);
+  const double dx = camera.x - target.x, dy = camera.y - target.y, dz = camera.z - target.z;
+  // Three-argument hypot scales by the largest part, which gives NaN when it is infinite.
+  if (std::isinf(dx) || std::isinf(dy) || std::isinf(dz)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return std::hypot(dx, dy, dz);
 }
 
 CameraFlight::CameraFlight(const std::filesystem::path &plugin, const FlightSettings &settings,

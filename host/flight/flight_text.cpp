@@ -1,27 +1,31 @@
 #include "host/flight/flight_text.h"
 
+#include "host/escape/escape.h"
 #include "host/flight/key_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tarvex::host {
 namespace {
 
-template <typename Number> std::string exact(Number value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof(text), value).ptr);
+// "nan" for every NaN, whatever its sign bit.
+template <typename Number> Number plainNan(Number value) {
+  return std::isnan(value) ? std::numeric_limits<Number>::quiet_NaN() : value;
 }
 
-std::string quoted(const std::string &text) {
-  std::string field = "\"";
-  for (const char c : text) {
-    field += c;
-    if (c == '"') {
-      field += '"';
-    }
-  }
-  return field + "\"";
+template <typename Number> std::string exact(Number value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof(text), plainNan(value)).ptr);
+}
+
+// printf into a string of whatever length it takes.
+template <typename... Values> std::string formatted(const char *format, Values... values) {
+  std::string text(std::snprintf(nullptr, 0, format, values...), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  return text;
 }
 
 } // namespace
@@ -36,17 +40,18 @@ std::string frameTableHeader() {
 std::string frameTableLine(const FrameRecord &frame) {
   const std::string key = frame.key ? keyName(*frame.key) : "-";
   const char *taken = frame.key ? (frame.taken ? "yes" : "no") : "-";
-  const std::string status = frame.status ? "\"" + *frame.status + "\"" : "-";
-  char angles[32] = "         -          -";
-  if (frame.angles) {
-    std::snprintf(angles, sizeof(angles), "%10.6f %10.6f", double((*frame.angles)[0]),
-                  double((*frame.angles)[1]));
+  std::string status = "-";
+  if (frame.status) {
+    status = '"' + escape::terminalText(*frame.status);
+    status += '"';
   }
-  char line[256];
-  std::snprintf(line, sizeof(line), "%5d  %-6s %-5s %11.3f %11.3f %11.3f  %-18s  %s", frame.frame,
-                key.c_str(), taken, frame.camera.x, frame.camera.y, frame.camera.z, status.c_str(),
-                angles);
-  return line;
+  const std::string angles = frame.angles
+                                 ? formatted("%10.6f %10.6f", double(plainNan((*frame.angles)[0])),
+                                             double(plainNan((*frame.angles)[1])))
+                                 : "         -          -";
+  return formatted("%5d  %-6s %-5s %11.3f %11.3f %11.3f  %-18s  %s", frame.frame, key.c_str(),
+                   taken, plainNan(frame.camera.x), plainNan(frame.camera.y),
+                   plainNan(frame.camera.z), status.c_str(), angles.c_str());
 }
 
 std::string traceCsvHeader() {
@@ -69,7 +74,7 @@ std::string traceCsvRow(const FrameRecord &frame) {
                              frame.camera.y, frame.camera.z}) {
     field(exact(value));
   }
-  field(frame.status ? quoted(*frame.status) : "");
+  field(frame.status ? escape::csvCell(*frame.status) : "");
   field(frame.angles ? exact((*frame.angles)[0]) : "");
   field(frame.angles ? exact((*frame.angles)[1]) : "");
   field(exact(frame.distance()), '\n');

@@ -1,9 +1,11 @@
 #include "host/flight/output_files.h"
 
-#include "host/loader/process_id.h"
+#include "host/flight/output_destination.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <system_error>
 
 #ifndef _WIN32
@@ -18,79 +20,90 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-enum class Destination { Replaced, Direct };
-
 std::string failure(const fs::path &target, const std::string &reason) {
   return "cannot write '" + target.string() + "': " + reason;
 }
 
-#ifdef _WIN32
-Destination destinationOf(const fs::path &target) {
-  std::error_code missing;
-  const fs::file_status status = fs::status(target, missing);
-  return missing || fs::is_regular_file(status) ? Destination::Replaced : Destination::Direct;
+// ".tvx-" and six random letters or digits: as short as a name can be and stay unguessed, so it
+// fits wherever the final name fits.
+fs::path temporaryName() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof(kLetters) - 2);
+  std::string name = ".tvx-";
+  for (int count = 0; count < 6; ++count) {
+    name += kLetters[letter(random)];
+  }
+  return name;
 }
-#else
-// Only what this user or root owns is followed or written directly: a link or a special file
-// another user put in the way is replaced like a regular file.
-bool trusted(const struct stat &info) { return info.st_uid == geteuid() || info.st_uid == 0; }
 
-Destination destinationOf(const fs::path &target) {
+// The temporary takes over the mode and owner of the file it replaces.
+void keepModeAndOwner([[maybe_unused]] const CheckedFile &temporary,
+                      [[maybe_unused]] const fs::path &replaced) {
+#ifndef _WIN32
   struct stat info {};
-  if (lstat(target.c_str(), &info) != 0) {
-    return Destination::Replaced;
+  if (lstat(replaced.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return;
   }
-  if (S_ISLNK(info.st_mode)) {
-    if (!trusted(info) || stat(target.c_str(), &info) != 0) {
-      return Destination::Replaced;
-    }
+  if (fchmod(temporary.descriptor(), info.st_mode & 07777) != 0) {
+    throw std::system_error(errno, std::generic_category());
   }
-  return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || !trusted(info) ? Destination::Replaced
-                                                                          : Destination::Direct;
-}
+  if ((info.st_uid != geteuid() || info.st_gid != getegid()) &&
+      fchown(temporary.descriptor(), info.st_uid, info.st_gid) != 0 && errno != EPERM) {
+    throw std::system_error(errno, std::generic_category());
+  }
 #endif
-
-fs::path temporaryBeside(const fs::path &target, unsigned attempt) {
-  std::string name(".");
-  name += target.filename().string();
-  name += ".tmp-" + std::to_string(currentProcessId()) + "-" + std::to_string(attempt);
-  return target.parent_path() / name;
 }
 
 } // namespace
 
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
-  if (target_ == "-") {
-    file_.emplace(CheckedFile::standardOutput());
-    return;
-  }
-  if (target_.filename().empty()) {
-    throw OutputError(failure(target_, "not a file name"));
-  }
-  std::error_code ignored;
-  if (fs::is_directory(target_, ignored)) {
-    throw OutputError(failure(target_, "it is a folder"));
+  if (target_.empty()) {
+    throw OutputError("an output file needs a name");
   }
   try {
-    if (destinationOf(target_) == Destination::Direct) {
-      file_.emplace(CheckedFile::openExisting(target_));
+    const OutputDestination destination = outputDestination(target_);
+    switch (destination.kind) {
+    case OutputDestination::Kind::Descriptor:
+      file_.emplace(destination.descriptor == 1 ? CheckedFile::standardOutput()
+                                                : CheckedFile::borrowed(destination.descriptor));
+      sharesStandardOutput_ = destination.descriptor == 1;
       return;
-    }
-    // A name someone else took is skipped: the file is only ever one this run created.
-    for (unsigned attempt = 0;; ++attempt) {
-      try {
-        // Readable as any new file would be: the umask decides.
-        file_.emplace(CheckedFile::createExclusive(temporaryBeside(target_, attempt), 0666));
-        temporary_ = temporaryBeside(target_, attempt);
-        return;
-      } catch (const std::system_error &error) {
-        if (error.code() != std::errc::file_exists || attempt == 100) {
-          throw;
-        }
-      }
+    case OutputDestination::Kind::Direct:
+      file_.emplace(CheckedFile::openExisting(destination.path));
+      return;
+    case OutputDestination::Kind::Replaced:
+      createTemporaryFor(destination.path);
+      return;
     }
   } catch (const std::system_error &error) {
     fail(error.code());
+  }
+}
+
+void OutputFile::createTemporaryFor(const fs::path &replaced) {
+  if (replaced.filename().empty()) {
+    throw OutputError(failure(target_, "not a file name"));
+  }
+  std::error_code ignored;
+  if (fs::is_directory(replaced, ignored)) {
+    throw OutputError(failure(target_, "it is a folder"));
+  }
+  // A name someone else took is skipped: the file is only ever one this run created.
+  for (unsigned attempt = 0;; ++attempt) {
+    const fs::path temporary = replaced.parent_path() / temporaryName();
+    try {
+      // Readable as any new file would be: the umask decides.
+      file_.emplace(CheckedFile::createExclusive(temporary, 0666));
+      temporary_ = temporary;
+      replaced_ = replaced;
+      keepModeAndOwner(*file_, replaced);
+      return;
+    } catch (const std::system_error &error) {
+      if (error.code() != std::errc::file_exists || attempt == 100) {
+        throw;
+      }
+    }
   }
 }
 
@@ -110,7 +123,7 @@ void OutputFile::write(std::string_view text) {
 }
 
 void OutputFile::flush() {
-  if (target_ == "-") {
+  if (sharesStandardOutput_) {
     std::fflush(stdout); // what was printed comes first
   }
   try {
@@ -135,7 +148,7 @@ void OutputFile::putInPlace() {
     return;
   }
   std::error_code error;
-  fs::rename(temporary_, target_, error);
+  fs::rename(temporary_, replaced_, error);
   if (error) {
     fail(error);
   }

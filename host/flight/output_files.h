@@ -1,7 +1,8 @@
-// Output files. A path that names a regular file, or nothing yet, is written through a temporary
-// file created exclusively beside it and renamed into place once every file of the batch has
-// been written, so it is written whole or not at all. Anything else (a device, a FIFO, "-" for
-// standard output) is written directly and never replaced.
+// Output files, found as output_destination.h explains. A regular file, or nothing yet, is
+// written through a temporary file created exclusively in its folder and renamed onto it once
+// every file of the batch has been written, so it is written whole or not at all, and keeps its
+// mode and owner; a link that led there stays a link. Anything else (a device, a FIFO, a
+// descriptor such as "-" or /dev/stdout) is written directly and never replaced.
 #pragma once
 
 #include "host/loader/checked_file.h"
@@ -39,11 +40,14 @@ public:
   void putInPlace();
 
 private:
+  void createTemporaryFor(const std::filesystem::path &replaced);
   void flush();
   [[noreturn]] void fail(const std::error_code &reason) const;
 
   std::filesystem::path target_;
   std::filesystem::path temporary_; // empty when written directly
+  std::filesystem::path replaced_;  // what the temporary is renamed onto
+  bool sharesStandardOutput_ = false;
   std::optional<CheckedFile> file_;
   std::string buffer_;
 };

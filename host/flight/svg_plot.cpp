@@ -1,5 +1,6 @@
 #include "host/flight/svg_plot.h"
 
+#include "host/escape/escape.h"
 #include "host/flight/key_script.h"
 #include "host/flight/plot_scale.h"
 
@@ -44,32 +45,20 @@ std::string number(double value, int decimals = 1) {
   return text;
 }
 
-std::string escaped(const std::string &text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c;
-    }
+// Tick values of any size: fixed decimals where they read well, else four significant digits.
+std::string tickLabel(double value, int decimals) {
+  char text[48];
+  if (std::fabs(value) < 1e9) {
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+  } else {
+    std::snprintf(text, sizeof(text), "%.4g", value);
   }
-  return out;
+  return text;
 }
 
 std::string text(double x, double y, const std::string &content, const std::string &extra = "") {
-  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + extra + ">" + escaped(content) +
-         "</text>\n";
+  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + extra + ">" +
+         escape::xmlText(content) + "</text>\n";
 }
 
 std::string line(double x1, double y1, double x2, double y2, const std::string &style) {
@@ -92,13 +81,13 @@ std::string axes(const Panel &panel, const Range &leftRight, const std::string &
   for (const double tick : panel.x.ticks(kMostTicks)) {
     const double at = panel.x(tick);
     svg += line(at, top, at, bottom, "stroke=\"#e5e7eb\"");
-    svg += text(at, bottom + 18, number(tick, xDecimals), " text-anchor=\"middle\"");
+    svg += text(at, bottom + 18, tickLabel(tick, xDecimals), " text-anchor=\"middle\"");
   }
   const int yDecimals = panel.y.tickDecimals(kMostTicks);
   for (const double tick : panel.y.ticks(kMostTicks)) {
     const double at = panel.y(tick);
     svg += line(left, at, right, at, "stroke=\"#e5e7eb\"");
-    svg += text(left - 6, at + 4, number(tick, yDecimals), " text-anchor=\"end\"");
+    svg += text(left - 6, at + 4, tickLabel(tick, yDecimals), " text-anchor=\"end\"");
   }
   svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
          number(right - left) + "\" height=\"" + number(bottom - top) +
@@ -174,7 +163,7 @@ std::string keyMarker(const KeyMark &mark, const Point &at, double radius) {
   }
   return "<circle class=\"key\" cx=\"" + number(at.first) + "\" cy=\"" + number(at.second) +
          "\" r=\"" + number(radius) + "\" fill=\"" + fill + "\" stroke=\"" + colour +
-         "\" stroke-width=\"1.5\"><title>" + escaped(tip) + "</title></circle>\n";
+         "\" stroke-width=\"1.5\"><title>" + escape::xmlText(tip) + "</title></circle>\n";
 }
 
 // Every key where it acted. Keys at the same place become rings around each other, the earliest
@@ -235,14 +224,18 @@ std::string mapDrawing(const FlightExtent &ground, const std::vector<Sample> &sa
   for (const Sample &sample : samples) {
     points.push_back(place(sample));
   }
+  const double tx = panel.x(lastTarget.x), ty = panel.y(lastTarget.y);
   if (!samples.empty()) {
-    const double tx = panel.x(lastTarget.x), ty = panel.y(lastTarget.y);
     svg += flightPath(samples, points, {tx, ty});
+  }
+  if (!samples.empty() && isFinite({tx, ty})) {
     svg += "<g id=\"target\" stroke=\"" + std::string(kTargetColour) + "\" stroke-width=\"2\">\n";
     svg += "<circle cx=\"" + number(tx) + "\" cy=\"" + number(ty) + "\" r=\"7\" fill=\"none\"/>\n";
     svg += line(tx - 11, ty, tx + 11, ty, "") + line(tx, ty - 11, tx, ty + 11, "");
     svg += "</g>\n";
     svg += text(tx + 10, ty - 10, "target", " fill=\"" + std::string(kTargetColour) + "\"");
+  }
+  if (!samples.empty() && isFinite(points.front())) {
     const auto &[sx, sy] = points.front();
     svg += "<rect id=\"start\" x=\"" + number(sx - 5) + "\" y=\"" + number(sy - 5) +
            "\" width=\"10\" height=\"10\" fill=\"" + kPathColour + "\"/>\n";
@@ -278,8 +271,16 @@ std::string distanceDrawing(const Extent &distances, int lastFrame,
   return svg + polyline(points, "distance") + keyMarkers(marks, place);
 }
 
-std::string legend() {
+std::string legend(int framesLeftOut) {
   std::string svg = "<g id=\"legend\">\n";
+  if (framesLeftOut > 0) {
+    char limit[16];
+    std::snprintf(limit, sizeof(limit), "%g", kMostPlottedMagnitude);
+    svg += text(kMapLeftRight.low, kHeight - 4,
+                std::to_string(framesLeftOut) +
+                    " frame(s) left out: a position or distance not a number or beyond " + limit,
+                " id=\"left-out\"");
+  }
   double x = kMapLeftRight.low;
   const double y = kHeight - 22;
   for (const KeyStyle &style : kKeyStyles) {
@@ -301,6 +302,11 @@ std::string legend() {
 
 namespace {
 
+// The value where a picture can hold it, else NaN, which every drawing leaves out.
+double plotted(double value) {
+  return std::fabs(value) <= kMostPlottedMagnitude ? value : std::nan("");
+}
+
 bool isSwing(const FrameRecord &frame) {
   return frame.key && frame.taken && (*frame.key == HostKeyLeft || *frame.key == HostKeyRight);
 }
@@ -316,11 +322,17 @@ Sample chosen(const Sample &a, const Sample &b, bool nearer) {
 } // namespace
 
 void FlightPicture::add(const FrameRecord &frame) {
-  const Sample sample{frame.frame, frame.camera.x, frame.camera.y, frame.distance(),
-                      isSwing(frame)};
-  ground_.include(frame);
+  const Sample sample{frame.frame, plotted(frame.camera.x), plotted(frame.camera.y),
+                      plotted(frame.distance()), isSwing(frame)};
+  if (std::isnan(sample.x) || std::isnan(sample.y) || std::isnan(sample.distance)) {
+    ++framesLeftOut_;
+  }
+  lastTarget_ = {plotted(frame.target.x), plotted(frame.target.y), plotted(frame.target.z)};
+  ground_.x.include(sample.x);
+  ground_.x.include(lastTarget_.x);
+  ground_.y.include(sample.y);
+  ground_.y.include(lastTarget_.y);
   distances_.include(sample.distance);
-  lastTarget_ = frame.target;
   frames_ = frame.frame + 1;
   if (static_cast<std::size_t>(frame.frame / framesPerBucket_) >= kMostPathBuckets) {
     halveBuckets();
@@ -368,7 +380,7 @@ std::string FlightPicture::svg(const std::string &title) const {
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth, 0) + "\" height=\"" +
          number(kHeight, 0) + "\" viewBox=\"0 0 " + number(kWidth, 0) + " " + number(kHeight, 0) +
          "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<title>" + escaped(title) + "</title>\n";
+  svg += "<title>" + escape::xmlText(title) + "</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += text(20, 30, title, " font-size=\"17\"");
   if (keys_ > keyMarks_.size()) {
@@ -379,7 +391,7 @@ std::string FlightPicture::svg(const std::string &title) const {
   }
   svg += mapDrawing(ground_, samples, keyMarks_, lastTarget_);
   svg += distanceDrawing(distances_, frames_ - 1, samples, keyMarks_);
-  svg += legend();
+  svg += legend(framesLeftOut_);
   return svg + "</svg>\n";
 }
 

@@ -2,7 +2,9 @@
 // every key marked where it acted, and beside it the distance to the target over the frames.
 // Frames are taken one at a time and memory stays bounded: past kMostPathBuckets frames the
 // paths are thinned to the nearest and farthest frame of each stretch of frames, and keys past
-// kMostKeyMarkers are counted but not marked.
+// kMostKeyMarkers are counted but not marked. Frames whose position or distance is not a number
+// or beyond kMostPlottedMagnitude are left out of both panels and counted in the legend; no
+// attribute is ever infinite or not a number.
 #pragma once
 
 #include "host/flight/flight.h"
@@ -15,6 +17,7 @@ namespace tarvex::host {
 
 inline constexpr std::size_t kMostPathBuckets = 2048;
 inline constexpr std::size_t kMostKeyMarkers = 2000;
+inline constexpr double kMostPlottedMagnitude = 1e150;
 
 class FlightPicture {
 public:
@@ -50,6 +53,7 @@ private:
   std::vector<Bucket> buckets_;
   std::vector<KeyMark> keyMarks_;
   uint64_t keys_ = 0;
+  int framesLeftOut_ = 0;
 };
 
 } // namespace tarvex::host

@@ -71,6 +71,18 @@ CheckedFile CheckedFile::openExisting(const fs::path &path) {
 
 CheckedFile CheckedFile::standardOutput() { return {1, false}; }
 
+CheckedFile CheckedFile::borrowed(int descriptor) {
+#ifdef _WIN32
+  const bool open = _get_osfhandle(descriptor) != -1;
+#else
+  const bool open = fcntl(descriptor, F_GETFD) != -1;
+#endif
+  if (!open) {
+    throwSystemError(EBADF);
+  }
+  return {descriptor, false};
+}
+
 CheckedFile::~CheckedFile() {
   if (descriptor_ >= 0 && owned_) {
     closeFile(descriptor_);

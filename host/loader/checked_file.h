@@ -15,6 +15,9 @@ public:
   // Something already there that is not a regular file (a device, a FIFO): written as it is.
   static CheckedFile openExisting(const std::filesystem::path &path);
   static CheckedFile standardOutput();
+  // A descriptor this process holds open, e.g. one it inherited; it stays open. Throws EBADF
+  // when it is not open.
+  static CheckedFile borrowed(int descriptor);
 
   CheckedFile(CheckedFile &&other) noexcept : descriptor_(other.descriptor_), owned_(other.owned_) {
     other.descriptor_ = -1;

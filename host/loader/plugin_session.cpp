@@ -2,10 +2,18 @@
 
 #include "host/loader/call_in_progress.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tarvex::host {
 namespace {
+
+// Bytes after the label buffer that show a write past its end.
+constexpr std::size_t kLabelGuardSize = 4096;
+constexpr char kLabelGuardFill = '\xA5';
 
 std::unique_ptr<PluginLibrary> loaded(const std::filesystem::path &plugin) {
   const NotedCall call("loading the plug-in (its start-up code)");
@@ -15,13 +23,17 @@ std::unique_ptr<PluginLibrary> loaded(const std::filesystem::path &plugin) {
 } // namespace
 
 PluginSession::PluginSession(const std::filesystem::path &plugin, StandInHost &host)
-    : library_(loaded(plugin)) {
+    : host_(host), breachesSeen_(host.breaches().size()), library_(loaded(plugin)) {
   {
     const NotedCall call("DLLInitPrivate");
     exports().initPrivate(&host.services(), kStandInReferenceNumber);
   }
-  const NotedCall call("DLLInit");
-  exports().init(&callbacks_, &info_, kStandInHostHandle);
+  expectNoBreach("DLLInitPrivate");
+  {
+    const NotedCall call("DLLInit");
+    exports().init(&callbacks_, &info_, kStandInHostHandle);
+  }
+  expectNoBreach("DLLInit");
 }
 
 PluginSession::~PluginSession() {
@@ -29,10 +41,22 @@ PluginSession::~PluginSession() {
   library_.reset();
 }
 
+void PluginSession::expectNoBreach(const char *during) {
+  const std::vector<std::string> &breaches = host_.breaches();
+  if (breaches.size() > breachesSeen_) {
+    const std::string breach = breaches[breachesSeen_];
+    breachesSeen_ = breaches.size();
+    throw std::runtime_error(breach + " during " + during);
+  }
+}
+
 InstanceSlot *PluginSession::create() {
-  const NotedCall call("the create callback");
   InstanceSlot *slot = nullptr;
-  callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+  {
+    const NotedCall call("the create callback");
+    callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+  }
+  expectNoBreach("the create callback");
   return slot;
 }
 
@@ -42,21 +66,53 @@ void PluginSession::destroy(InstanceSlot *slot) {
 }
 
 std::string PluginSession::label() {
-  const NotedCall call("the name callback");
-  char buffer[32] = {};
-  return callback<CameraNameFn>(CallbackOnName)(nullptr, buffer, sizeof(buffer));
+  std::vector<char> region(kLabelBufferSize + kLabelGuardSize, kLabelGuardFill);
+  char *const buffer = region.data();
+  std::fill_n(buffer, kLabelBufferSize, '\0');
+  char *answer = nullptr;
+  {
+    const NotedCall call("the name callback");
+    answer = callback<CameraNameFn>(CallbackOnName)(nullptr, buffer, kLabelBufferSize);
+  }
+  expectNoBreach("the name callback");
+  const std::string bufferName = std::to_string(kLabelBufferSize) + "-byte label buffer";
+  const auto guardEnd = std::find_if(region.rbegin(), region.rend() - kLabelBufferSize,
+                                     [](char byte) { return byte != kLabelGuardFill; });
+  if (const auto past = (region.rend() - kLabelBufferSize) - guardEnd; past > 0) {
+    throw std::runtime_error("the plug-in's CameraName wrote " + std::to_string(past) +
+                             " byte(s) past the end of the host's " + bufferName);
+  }
+  if (answer != buffer) {
+    throw std::runtime_error("the plug-in's CameraName answered another address than the "
+                             "host's " +
+                             bufferName);
+  }
+  const char *end = static_cast<const char *>(std::memchr(buffer, '\0', kLabelBufferSize));
+  if (end == nullptr) {
+    throw std::runtime_error("the plug-in's CameraName left no NUL in the host's " + bufferName);
+  }
+  return std::string(static_cast<const char *>(buffer), end);
 }
 
 int32_t PluginSession::key(uint32_t code) {
-  const NotedCall call("the key callback with code " + std::to_string(code));
-  return callback<CameraKeyFn>(CallbackOnKey)(code);
+  const std::string description = "the key callback with code " + std::to_string(code);
+  int32_t answer = 0;
+  {
+    const NotedCall call(description);
+    answer = callback<CameraKeyFn>(CallbackOnKey)(code);
+  }
+  expectNoBreach(description.c_str());
+  return answer;
 }
 
 Vec3 PluginSession::update(InstanceSlot *slot, const Vec3 &target,
                            std::array<double, 2> startAngles) {
-  const NotedCall call("the update callback");
   Vec3 out{};
-  callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles.data(), &out);
+  {
+    const NotedCall call("the update callback");
+    callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles.data(), &out);
+  }
+  expectNoBreach("the update callback");
   return out;
 }
 

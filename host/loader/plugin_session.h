@@ -1,6 +1,7 @@
 // A plug-in loaded from a private copy and initialised against a stand-in host: the service
 // table handed over, the description and callback records filled, thin calls into callbacks,
-// each noted as the call in progress.
+// each noted as the call in progress. A breach the stand-in host saw during a call, or one in
+// the label, is thrown as std::runtime_error once the call has returned, naming the call.
 #pragma once
 
 #include "host/loader/plugin_entry_guard.h"
@@ -14,6 +15,7 @@ namespace tarvex::host {
 
 inline constexpr uint32_t kStandInHostHandle = 0x484F5354; // "HOST"
 inline constexpr int32_t kStandInReferenceNumber = 7;
+inline constexpr int32_t kLabelBufferSize = 32;
 
 class PluginSession {
 public:
@@ -31,7 +33,9 @@ public:
 
   // The slot the plug-in wrote for a new "came"/"move" instance.
   InstanceSlot *create();
+  // Breaches during destroy and kill are not thrown: they run while a flight is taken down.
   void destroy(InstanceSlot *slot);
+  // The label the plug-in wrote into a buffer of kLabelBufferSize bytes, read only within it.
   std::string label();
   int32_t key(uint32_t code);
   // One frame: the camera position the plug-in writes.
@@ -39,6 +43,11 @@ public:
   void kill();
 
 private:
+  // Throws the first breach the stand-in host saw since the last check.
+  void expectNoBreach(const char *during);
+
+  StandInHost &host_;
+  std::size_t breachesSeen_;
   std::unique_ptr<PluginLibrary> library_;
   PluginInfo info_{};
   PluginCallbacks callbacks_{};

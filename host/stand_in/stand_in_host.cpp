@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -48,6 +49,10 @@ std::string describeBlock(const char *what, const void *block) {
   char text[96];
   std::snprintf(text, sizeof(text), "HostFree: %s %p", what, block);
   return text;
+}
+
+std::string nullArgument(const char *service, const char *argument) {
+  return std::string("the plug-in called ") + service + " with a null " + argument;
 }
 
 } // namespace
@@ -107,6 +112,11 @@ int32_t StandInHost::serveRegisterCamera(uint32_t hostHandle, uint32_t classCode
 }
 
 Vec3 StandInHost::servePolarToPoint(const Vec3 *base, const Polar3 *offset) {
+  if (base == nullptr || offset == nullptr) {
+    breaches_.push_back(nullArgument("HostPolarToPoint", base == nullptr ? "base" : "offset"));
+    record({HostEntryPolarToPoint, {}, {}, nullptr, {}});
+    return {};
+  }
   const Vec3 point = polarToPoint(*base, *offset);
   record({HostEntryPolarToPoint,
           {base->x, base->y, base->z, offset->angle1, offset->angle2, offset->distance},
@@ -117,6 +127,11 @@ Vec3 StandInHost::servePolarToPoint(const Vec3 *base, const Polar3 *offset) {
 }
 
 Polar3 StandInHost::servePointToPolar(const Vec3 *point, const Vec3 *target) {
+  if (point == nullptr || target == nullptr) {
+    breaches_.push_back(nullArgument("HostPointToPolar", point == nullptr ? "point" : "target"));
+    record({HostEntryPointToPolar, {}, {}, nullptr, {}});
+    return {};
+  }
   const Polar3 polar = pointToPolar(*point, *target);
   record({HostEntryPointToPolar,
           {point->x, point->y, point->z, target->x, target->y, target->z},
@@ -136,12 +151,19 @@ void StandInHost::serveSetAngles(float angle1, float angle2, int32_t mode) {
 }
 
 void StandInHost::serveShowText(const char *text, int32_t mode) {
-  record({HostEntryShowText, {double(mode)}, {}, text, text});
+  if (text == nullptr) {
+    breaches_.push_back(nullArgument("HostShowText", "text"));
+  }
+  record({HostEntryShowText, {double(mode)}, {}, text, text == nullptr ? "" : text});
 }
 
 void *StandInHost::serveAlloc(uint32_t size) {
   void *block = nullptr;
-  if (memoryAvailable) {
+  if (size > kMostAllocatedBytes) {
+    breaches_.push_back("the plug-in called HostAlloc(" + std::to_string(size) +
+                        "), over the host's limit of " + std::to_string(kMostAllocatedBytes) +
+                        " bytes per block");
+  } else if (memoryAvailable) {
     std::vector<std::byte> bytes(size, kFreshFill);
     block = bytes.data();
     live_.emplace(block, std::move(bytes));

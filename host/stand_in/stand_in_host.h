@@ -24,6 +24,9 @@ struct HostCall {
 
 const char *serviceName(HostServiceIndex entry);
 
+// The largest block HostAlloc hands out; a larger request is refused as a breach.
+inline constexpr uint32_t kMostAllocatedBytes = 64u << 20;
+
 // True while a service function runs, whichever table reached it: that time is host code.
 bool serviceRunning();
 
@@ -52,7 +55,9 @@ public:
   std::vector<HostCall> callsTo(HostServiceIndex entry) const;
   void clearCalls() { calls_.clear(); }
 
-  // Contract breaches seen by the allocator: double free, free of an unknown block.
+  // Contract breaches seen by the services, each naming the service: a null text or pointer, a
+  // block over kMostAllocatedBytes, a double free, a free of an unknown block. The service
+  // answers zero (a null block, a zero vector) and returns normally.
   const std::vector<std::string> &breaches() const { return breaches_; }
   std::size_t liveBlocks() const { return live_.size(); }
   std::size_t allocations() const { return allocations_; }
@@ -61,7 +66,8 @@ public:
 
   // The behaviour of each host service, serve<Name> with the service's own parameters; a service
   // without one here is only logged (logCall) and answers zero.
-  // Slots while slotsAvailable; blocks of the checking allocator while memoryAvailable.
+  // Slots while slotsAvailable; blocks of the checking allocator while memoryAvailable, up to
+  // kMostAllocatedBytes each.
   InstanceSlot *serveInstanceSlot(int32_t referenceNumber);
   void *serveAlloc(uint32_t size);
   void serveFree(void *block);

@@ -1,7 +1,7 @@
 #include "host/validate/checked_plugin.h"
 
-#include "host/validate/breach.h"
 #include "host/loader/call_in_progress.h"
+#include "host/validate/breach.h"
 #include "host/validate/describe.h"
 #include "host/validate/host_call_matcher.h"
 #include "host/validate/plugin_heap.h"
@@ -58,6 +58,9 @@ PluginCallbacks handOver(const host::PluginExports &exports, ValidatorHost &host
   host.standIn().clearCalls();
   host::noteCallInProgress("DLLInit");
   const int32_t answer = exports.init(&callbacks, &info, kHostHandle);
+  if (const auto &breaches = host.standIn().breaches(); !breaches.empty()) {
+    throw Breach("DLLInit: " + breaches.front());
+  }
   if (answer != 1) {
     throw Breach("DLLInit answered " + std::to_string(answer) + ", expected 1");
   }

@@ -1,5 +1,6 @@
 #include "host/validate/host_call_matcher.h"
 
+#include "host/escape/escape.h"
 #include "host/validate/breach.h"
 #include "host/validate/describe.h"
 
@@ -40,7 +41,9 @@ std::string describeHostCall(const host::HostCall &call) {
   text += "(";
   switch (call.entry) {
   case HostEntryShowText:
-    text += "\"" + call.text + "\", ";
+    text += '"';
+    text += host::escape::terminalText(call.text);
+    text += "\", ";
     break;
   case HostEntryFree:
     text += pointerText(call.address);

@@ -1,30 +1,11 @@
 #include "host/validate/json_verdict.h"
 
-#include <cstdio>
+#include "host/escape/escape.h"
+
 #include <string_view>
 
 namespace tarvex::validate {
-namespace {
-
-std::string quoted(const std::string &text) {
-  std::string json = "\"";
-  for (const char letter : text) {
-    const auto code = static_cast<unsigned char>(letter);
-    if (letter == '"' || letter == '\\') {
-      json += '\\';
-      json += letter;
-    } else if (code < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\u%04x", code);
-      json += escaped;
-    } else {
-      json += letter;
-    }
-  }
-  return json + "\"";
-}
-
-} // namespace
+using host::escape::jsonString;
 
 std::string jsonVerdict(const std::string &check, const std::string &verdictLine,
                         const CheckOptions &options) {
@@ -43,11 +24,11 @@ std::string jsonVerdict(const std::string &check, const std::string &verdictLine
     seed = breach.substr(start, breach.find(' ', start) - start);
     sequences = "1";
   }
-  return "{\"check\": " + quoted(check) + ", \"verdict\": " + quoted(verdict) +
-         ", \"breach\": " + (breached ? quoted(breach) : "null") + ", \"seed\": " + seed +
+  return "{\"check\": " + jsonString(check) + ", \"verdict\": " + jsonString(verdict) +
+         ", \"breach\": " + (breached ? jsonString(breach) : "null") + ", \"seed\": " + seed +
          ", \"replay\": " +
-         quoted("--seed " + seed + " --sequences " + sequences + " --length " +
-                std::to_string(options.length) + " --only " + check) +
+         jsonString("--seed " + seed + " --sequences " + sequences + " --length " +
+                    std::to_string(options.length) + " --only " + check) +
          "}";
 }
 

@@ -1,5 +1,6 @@
 #include "host/validate/validator.h"
 
+#include "host/escape/escape.h"
 #include "host/loader/call_in_progress.h"
 #include "host/loader/plugin_loader.h"
 #include "host/loader/private_folder.h"
@@ -96,7 +97,7 @@ int validatePlugin(const ValidateOptions &options) {
     return 1;
   }
   if (!options.json) {
-    std::printf("validating %s\n", check.plugin.string().c_str());
+    std::printf("validating %s\n", host::escape::terminalText(check.plugin.string()).c_str());
     std::fflush(stdout);
   }
   Progress progress(checks.size());

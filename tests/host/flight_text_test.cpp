@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
+#include <utility>
 
 namespace tarvex::test {
 namespace {
@@ -108,6 +110,55 @@ TEST(TraceCsv, HeaderThenOneRowPerFrameThatReadsBackExactly) {
   EXPECT_EQ(keyed[11], "Tarvex d :   140");
   EXPECT_EQ(std::stof(keyed[13]), -0.071276f);
   EXPECT_DOUBLE_EQ(std::stod(keyed[14]), keyedFrame().distance());
+}
+
+TEST(FrameTable, ShowsControlBytesAsEscapesAndNeverCutsALine) {
+  FrameRecord frame = keyedFrame();
+  frame.status = "\x1b]0;TITLE\x07\rPASSED\n" + std::string(300, 's');
+  const std::string line = host::frameTableLine(frame);
+  EXPECT_THAT(line, ::testing::HasSubstr("\"\\x1b]0;TITLE\\x07\\x0dPASSED\\x0a" +
+                                         std::string(300, 's') + "\""));
+  EXPECT_THAT(line, ::testing::EndsWith("0.500000  -0.071276"));
+  EXPECT_EQ(line.find_first_of("\x1b\x07\r\n"), std::string::npos);
+}
+
+TEST(NonFiniteValues, ReadAsInfAndNanInTheTableAndTheTrace) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Vec3 camera;
+    const char *tableNumbers;
+    const char *traceNumbers;
+  };
+  const Case cases[] = {
+      {{inf, 0.0, 1.0}, "inf       0.000       1.000", "inf,0,1,\"x\",,,inf"},
+      {{-inf, -inf, inf}, "-inf        -inf         inf", "-inf,-inf,inf,\"x\",,,inf"},
+      {{-nan, 0.0, 0.0}, "nan       0.000       0.000", "nan,0,0,\"x\",,,nan"},
+  };
+  for (const Case &row : cases) {
+    FrameRecord frame;
+    frame.camera = row.camera;
+    frame.status = "x";
+    EXPECT_THAT(host::frameTableLine(frame), ::testing::HasSubstr(row.tableNumbers));
+    EXPECT_THAT(host::traceCsvRow(frame),
+                ::testing::EndsWith(std::string(row.traceNumbers) + "\n"));
+  }
+}
+
+TEST(TraceCsv, StatusCellsAreQuotedValidUtf8AndNeverFormulas) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
+      {"-1+1", "'-1+1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"a,b\r\nc", "a,b\r\nc"},
+      {"bad \xff end", "bad \xef\xbf\xbd end"},
+  };
+  for (const auto &[status, cell] : cases) {
+    FrameRecord frame;
+    frame.status = status;
+    const std::string row = host::traceCsvRow(frame);
+    EXPECT_EQ(fields(row.substr(0, row.size() - 1))[11], cell) << status;
+  }
 }
 
 } // namespace

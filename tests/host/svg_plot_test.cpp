@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace tarvex::test {
@@ -150,6 +151,31 @@ TEST(FlightSvg, PositionsThatAreNotNumbersStayOutOfThePath) {
   frames[1].camera.x = std::nan("");
   const std::string svg = svgOf(frames, "flight");
   EXPECT_THAT(svg, Not(HasSubstr("nan")));
+  EXPECT_TRUE(tagsBalance(svg));
+}
+
+TEST(FlightSvg, HostileTextsBecomeCharactersXmlAllows) {
+  auto frames = threeFrames();
+  frames[1].status = "\x1b[2J]]><script>\x01\xff";
+  const std::string svg = svgOf(frames, "\"\x1b]0;T\x07\" from plug\xc3.so");
+  EXPECT_THAT(svg, HasSubstr("&quot;\xef\xbf\xbd]0;T\xef\xbf\xbd&quot; from plug\xef\xbf\xbd.so"));
+  EXPECT_THAT(svg, HasSubstr("\xef\xbf\xbd[2J]]&gt;&lt;script&gt;\xef\xbf\xbd\xef\xbf\xbd"));
+  EXPECT_EQ(svg.find_first_of("\x1b\x01\x07"), std::string::npos);
+  EXPECT_TRUE(tagsBalance(svg));
+}
+
+TEST(FlightSvg, HugeAndInfinitePositionsAreLeftOutAndCountedInTheLegend) {
+  auto frames = threeFrames();
+  frames.push_back(frameAt(3, 1e308, -1e308, KeyUp, true));
+  frames.push_back(frameAt(4, std::numeric_limits<double>::infinity(), 0, KeyUp, true));
+  frames.push_back(frameAt(5, 2e9, 0, std::nullopt, false));
+  const std::string svg = svgOf(frames, "flight");
+  for (const char *number : {"inf", "nan", "e+308"}) {
+    EXPECT_THAT(svg, Not(HasSubstr(number))) << number;
+  }
+  EXPECT_THAT(svg, HasSubstr(">2 frame(s) left out: a position or distance not a number or "
+                             "beyond 1e+150</text>"));
+  EXPECT_THAT(svg, HasSubstr(">2e+09</text>")) << "a large tick reads short";
   EXPECT_TRUE(tagsBalance(svg));
 }
 
