@@ -14,9 +14,17 @@ LAYERS = {
     "plugin/entry": {"include/tarvex", "plugin/services", "camera"},
     "host/stand_in": {"include/tarvex"},
     "host/loader": {"include/tarvex", "host/stand_in"},
-    "host/flight": {"include/tarvex", "host/stand_in", "host/loader"},
-    "host/validate": {"include/tarvex", "host/stand_in", "host/loader"},
-    "host/cli": {"include/tarvex", "host/stand_in", "host/loader", "host/flight", "host/validate"},
+    "host/isolation": {"include/tarvex", "host/stand_in", "host/loader"},
+    "host/flight": {"include/tarvex", "host/stand_in", "host/loader", "host/isolation"},
+    "host/validate": {"include/tarvex", "host/stand_in", "host/loader", "host/isolation"},
+    "host/cli": {
+        "include/tarvex",
+        "host/stand_in",
+        "host/loader",
+        "host/isolation",
+        "host/flight",
+        "host/validate",
+    },
     "web": {"include/tarvex", "host/stand_in"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -1,0 +1,23 @@
+// What the parent does when a signal ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE): the
+// isolated child and everything it started are ended, the folders and files registered here
+// and the run's private folder removed, then the signal takes its default course.
+#pragma once
+
+namespace tarvex::isolation {
+
+// Installs the handlers; later calls do nothing.
+void installEndingSignalPolicy();
+
+#ifndef _WIN32
+// The isolated child that runs now (0: none).
+void setRunningChild(int processId);
+// Ends every process this one adopted as a subreaper and reaps it; async-signal-safe.
+void endAdoptedProcesses();
+#endif
+
+// A path removed (a folder with its contents) when a signal ends the run; `slot` from
+// keepRemoving, released with stopRemoving. At most eight at once.
+int keepRemoving(const char *path);
+void stopRemoving(int slot);
+
+} // namespace tarvex::isolation
