@@ -56,18 +56,23 @@ void limit(int resource, rlim_t most) {
                               const Unprivileged *user, int errorPipe) {
   setsid();
   // Out of the way of the numbers they are going to, then into place.
-  const int sources[] = {nullInput,      handed.output,   handed.errors,
-                         handed.channel, handed.callPage, handed.plugin};
+  const int sources[] = {handed.input >= 0 ? handed.input : nullInput,
+                         handed.output,
+                         handed.errors,
+                         handed.channel,
+                         handed.callPage,
+                         handed.plugin};
   int moved[6];
   for (int index = 0; index < 6; ++index) {
     moved[index] = sources[index] < 0 ? -1 : fcntl(sources[index], F_DUPFD, 100);
   }
+  const int movedNull = fcntl(nullInput, F_DUPFD, 100);
   const int errorReport = fcntl(errorPipe, F_DUPFD_CLOEXEC, 110);
   for (int index = 0; index < 6; ++index) {
     if (moved[index] >= 0) {
       dup2(moved[index], index);
     } else if (index >= 1 && index <= 2) {
-      dup2(moved[0], index);
+      dup2(movedNull, index);
     }
   }
   // Every other descriptor of the parent, except the one that reports a failed exec.
@@ -190,10 +195,9 @@ std::string trialRun(const std::vector<std::string> &command) {
     return {};
   }
   said = said.substr(0, said.find('\n'));
-  return !said.empty() ? said
-         : WIFEXITED(status)
-             ? "it ended with status " + std::to_string(WEXITSTATUS(status))
-             : "it ended by signal " + std::to_string(WTERMSIG(status));
+  return !said.empty()       ? said
+         : WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                             : "it ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 } // namespace tarvex::isolation

@@ -13,6 +13,7 @@ bool runsAsRoot();
 
 #ifndef _WIN32
 struct HandedDescriptors {
+  int input = -1; // /dev/null when none
   int output = -1;
   int errors = -1;
   int channel = -1;

@@ -17,6 +17,8 @@ namespace tarvex::isolation {
 namespace {
 
 char encoded[kMostEncodedReport];
+char batch[1 << 16];
+std::size_t batched = 0;
 
 #ifdef _WIN32
 HANDLE channel = INVALID_HANDLE_VALUE;
@@ -62,8 +64,22 @@ void becomeIsolatedChild() {
 #endif
 }
 
+void flushRecords() {
+  writeAll(batch, batched);
+  batched = 0;
+}
+
+void recordToParent(std::string_view record) {
+  if (batched + kMostEncodedReport > sizeof(batch)) {
+    flushRecords();
+  }
+  batched += encodeReport(ReportKind::Record, record, {}, nullptr, batch + batched,
+                          sizeof(batch) - batched);
+}
+
 void reportToParent(ReportKind kind, std::string_view text, std::string_view call,
                     const uint64_t *seed) {
+  flushRecords();
   writeAll(encoded, encodeReport(kind, text, call, seed, encoded, sizeof(encoded)));
 }
 

@@ -20,8 +20,14 @@ inline constexpr char kPluginInChild[] = "/proc/self/fd/5";
 // started as an isolated child.
 void becomeIsolatedChild();
 
-// Sends one report to the parent. Safe in a signal or exception handler.
+// Sends one report to the parent, after the records still held. Safe in a signal or exception
+// handler.
 void reportToParent(ReportKind kind, std::string_view text, std::string_view call = {},
                     const uint64_t *seed = nullptr);
+
+// Queues one Record report; records go out in batches, when the batch is full, at flushRecords
+// and before any other report.
+void recordToParent(std::string_view record);
+void flushRecords();
 
 } // namespace tarvex::isolation

@@ -20,12 +20,14 @@ namespace {
 constexpr int kPathSlots = 8;
 char paths[kPathSlots][4096];
 volatile std::sig_atomic_t pathUsed[kPathSlots] = {};
+EndingNote endingNote = nullptr;
 
 #ifdef _WIN32
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
 #else
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 volatile std::sig_atomic_t runningChild = 0;
+const char *volatile runningCallPage = nullptr;
 
 // The parent process id in /proc/<id>/stat: the field after the closing parenthesis and state.
 long parentInStat(const char *stat, ssize_t size) {
@@ -90,6 +92,9 @@ void removeRegisteredPaths() {
     if (pathUsed[slot]) {
       pathUsed[slot] = 0;
       host::removeFolderNow(paths[slot]);
+#ifndef _WIN32
+      unlink(paths[slot]);
+#endif
     }
   }
 }
@@ -100,6 +105,9 @@ void onEndingSignal(int signal) {
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    if (endingNote != nullptr && runningCallPage != nullptr) {
+      endingNote(signal, runningCallPage);
+    }
   }
   endAdoptedProcesses();
 #endif
@@ -127,7 +135,10 @@ void installEndingSignalPolicy() {
 }
 
 #ifndef _WIN32
-void setRunningChild(int processId) { runningChild = processId; }
+void setRunningChild(int processId, const char *callPage) {
+  runningCallPage = callPage;
+  runningChild = processId;
+}
 
 void endAdoptedProcesses() {
   for (int round = 0; round < 64 && killChildren() > 0; ++round) {
@@ -140,6 +151,8 @@ void endAdoptedProcesses() {
   }
 }
 #endif
+
+void noteEndingWith(EndingNote note) { endingNote = note; }
 
 int keepRemoving(const char *path) {
   for (int slot = 0; slot < kPathSlots; ++slot) {

@@ -8,9 +8,14 @@ namespace tarvex::isolation {
 // Installs the handlers; later calls do nothing.
 void installEndingSignalPolicy();
 
+// Called from the handler, before the signal is raised again, with the call into the plug-in
+// the child was making; must be async-signal-safe.
+using EndingNote = void (*)(int signal, const char *callInProgress);
+void noteEndingWith(EndingNote note);
+
 #ifndef _WIN32
-// The isolated child that runs now (0: none).
-void setRunningChild(int processId);
+// The isolated child that runs now (0: none) and the page it keeps its call in progress in.
+void setRunningChild(int processId, const char *callPage);
 // Ends every process this one adopted as a subreaper and reaps it; async-signal-safe.
 void endAdoptedProcesses();
 #endif

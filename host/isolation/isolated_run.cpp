@@ -11,7 +11,10 @@
 #include <cstring>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <cstdio>
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -173,6 +176,7 @@ public:
   }
   ~CallPage() { munmap(page_, host::kCallDescriptionSize); }
   int descriptor() const { return descriptor_.get(); }
+  const char *page() const { return page_; }
   std::string call() const {
     return std::string(page_, strnlen(page_, host::kCallDescriptionSize));
   }
@@ -288,6 +292,7 @@ Outcome Isolation::run(const IsolatedOperation &operation) {
   std::vector<std::string> command{fs::read_symlink("/proc/self/exe").string()};
   command.insert(command.end(), operation.arguments.begin(), operation.arguments.end());
   HandedDescriptors handed;
+  handed.input = operation.input;
   handed.output = output.write.get();
   handed.errors = errors.write.get();
   handed.channel = channel.write.get();
@@ -295,12 +300,13 @@ Outcome Isolation::run(const IsolatedOperation &operation) {
   handed.plugin = pluginCopy_;
   const pid_t child = launchChild(sandboxedCommand(sandbox_, command), handed,
                                   environmentWith(folder ? folder->path() : ""));
-  setRunningChild(child);
+  setRunningChild(child, page.page());
   output.write.reset();
   errors.write.reset();
   channel.write.reset();
 
-  Streams streams{{{&output.read}, {&errors.read}, {&channel.read}}, {}, {}, {}, {}, &operation.onRecord};
+  Streams streams{
+      {{&output.read}, {&errors.read}, {&channel.read}}, {}, {}, {}, {}, &operation.onRecord};
   const auto deadline = Clock::now() + operation.timeout;
   int status = 0;
   bool timedOut = false;
@@ -320,7 +326,7 @@ Outcome Isolation::run(const IsolatedOperation &operation) {
   }
   // What the child left running, then what it wrote before it ended.
   kill(-child, SIGKILL);
-  setRunningChild(0);
+  setRunningChild(0, nullptr);
   endAdoptedProcesses();
   for (int rounds = 0; streams.anyOpen() && rounds < 50; ++rounds) {
     streams.pump(10);
@@ -341,6 +347,194 @@ Outcome Isolation::run(const IsolatedOperation &operation) {
   }
   outcome.output = std::move(streams.output);
   outcome.errors = std::move(streams.errors);
+  return outcome;
+}
+#endif
+
+#ifdef _WIN32
+namespace {
+
+std::wstring quoted(const std::string &argument) {
+  // The quoting rules of CommandLineToArgvW: backslashes double only before a quote.
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t letter : fs::path(argument).wstring()) {
+    if (letter == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(letter == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += letter;
+  }
+  text.append(backslashes * 2, L'\\');
+  return text + L"\"";
+}
+
+std::wstring thisProgram() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+// A handle closed with its holder.
+class Handle {
+public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+  }
+  Handle(const Handle &) = delete;
+  Handle &operator=(const Handle &) = delete;
+  HANDLE get() const { return handle_; }
+
+private:
+  HANDLE handle_;
+};
+
+HANDLE inheritable(const fs::path &path, DWORD access, DWORD creation) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE file = CreateFileW(path.wstring().c_str(), access,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                            creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot open " + path.string() + " for a child process");
+  }
+  return file;
+}
+
+CapturedStream capturedFrom(const fs::path &file) {
+  CapturedStream stream;
+  std::error_code unknown;
+  const uint64_t size = fs::file_size(file, unknown);
+  std::FILE *opened = _wfopen(file.wstring().c_str(), L"rb");
+  if (opened != nullptr) {
+    stream.kept.resize(kKeptOutputBytes);
+    stream.kept.resize(std::fread(stream.kept.data(), 1, kKeptOutputBytes, opened));
+    std::fclose(opened);
+  }
+  stream.dropped = unknown ? 0 : size - std::min<uint64_t>(size, stream.kept.size());
+  return stream;
+}
+
+std::string wholeFile(const fs::path &file) {
+  std::string text;
+  std::FILE *opened = _wfopen(file.wstring().c_str(), L"rb");
+  if (opened != nullptr) {
+    char buffer[1 << 16];
+    for (std::size_t size; (size = std::fread(buffer, 1, sizeof(buffer), opened)) > 0;) {
+      text.append(buffer, size);
+    }
+    std::fclose(opened);
+  }
+  return text;
+}
+
+} // namespace
+
+Isolation::Isolation(const fs::path &plugin, bool unsandboxed) : plugin_(plugin) {
+  std::error_code unknown;
+  if (!fs::exists(plugin, unknown)) {
+    throw PluginUnreadable("plug-in '" + plugin.string() + "' does not exist");
+  }
+  installEndingSignalPolicy();
+  sandbox_ = chooseSandbox(unsandboxed);
+}
+
+Isolation::~Isolation() = default;
+
+std::string Isolation::pluginInChild() const { return plugin_.string(); }
+
+// The child's output, error and reports go to files in the run's private folder, read once it
+// has ended; a job object ends the child and everything it started with this process.
+Outcome Isolation::run(const IsolatedOperation &operation) {
+  const std::shared_ptr<host::PrivateFolder> folder = host::PrivateFolder::hold();
+  const fs::path outputFile = folder->newName("child", ".out");
+  const fs::path errorFile = folder->newName("child", ".err");
+  const fs::path channelFile = folder->newName("child", ".reports");
+  struct Cleanup {
+    const fs::path &output, &errors, &channel;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove(output, ignored);
+      fs::remove(errors, ignored);
+      fs::remove(channel, ignored);
+    }
+  } cleanup{outputFile, errorFile, channelFile};
+  const Handle input(inheritable("NUL", GENERIC_READ, OPEN_EXISTING));
+  const Handle output(inheritable(outputFile, GENERIC_WRITE, CREATE_NEW));
+  const Handle errors(inheritable(errorFile, GENERIC_WRITE, CREATE_NEW));
+  const Handle channel(inheritable(channelFile, GENERIC_WRITE, CREATE_NEW));
+
+  const std::wstring program = thisProgram();
+  std::wstring commandLine = quoted(fs::path(program).string());
+  for (const std::string &argument : operation.arguments) {
+    commandLine += L" " + quoted(argument);
+  }
+  HANDLE handedOver[] = {input.get(), output.get(), errors.get(), channel.get()};
+  SIZE_T attributeSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeSize);
+  std::vector<char> attributeBytes(attributeSize);
+  auto *attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBytes.data());
+  InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize);
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedOver,
+                            sizeof(handedOver), nullptr, nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input.get();
+  startup.StartupInfo.hStdOutput = output.get();
+  startup.StartupInfo.hStdError = errors.get();
+  const Handle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+  const std::wstring channelValue = std::to_wstring(reinterpret_cast<uintptr_t>(channel.get()));
+  SetEnvironmentVariableW(L"TARVEX_RESULT_CHANNEL", channelValue.c_str());
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                      nullptr, &startup.StartupInfo, &child);
+  SetEnvironmentVariableW(L"TARVEX_RESULT_CHANNEL", nullptr);
+  DeleteProcThreadAttributeList(attributes);
+  if (!started) {
+    throw std::runtime_error("cannot start a child process of " + fs::path(program).string());
+  }
+  const Handle process(child.hProcess), thread(child.hThread);
+  AssignProcessToJobObject(job.get(), process.get());
+  ResumeThread(thread.get());
+  const DWORD limit =
+      operation.timeout.count() > 0 ? static_cast<DWORD>(operation.timeout.count()) : INFINITE;
+  const bool timedOut = WaitForSingleObject(process.get(), limit) == WAIT_TIMEOUT;
+  TerminateJobObject(job.get(), 1);
+  WaitForSingleObject(process.get(), INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+
+  ReportReader reader;
+  const std::string reports = wholeFile(channelFile);
+  reader.add(reports.data(), reports.size());
+  std::vector<Report> received;
+  for (Report &report : reader.take()) {
+    if (report.kind == ReportKind::Record) {
+      if (operation.onRecord) {
+        operation.onRecord(report);
+      }
+    } else {
+      received.push_back(std::move(report));
+    }
+  }
+  Outcome outcome;
+  if (timedOut) {
+    outcome.kind = Outcome::Kind::TimedOut;
+  } else {
+    const bool crashed = (code & 0xC0000000u) == 0xC0000000u;
+    outcome = outcomeOf(received, !crashed, code, host::kNoCall);
+  }
+  outcome.output = capturedFrom(outputFile);
+  outcome.errors = capturedFrom(errorFile);
   return outcome;
 }
 #endif

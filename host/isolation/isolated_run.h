@@ -24,6 +24,8 @@ struct IsolatedOperation {
   std::chrono::milliseconds timeout{0}; // zero: no limit
   // Each Record report as it arrives.
   std::function<void(const Report &)> onRecord;
+  // The child's standard input instead of /dev/null (POSIX), e.g. a pipe of requests.
+  int input = -1;
 };
 
 class Isolation {

@@ -11,7 +11,8 @@ constexpr char kBubblewrap[] = "/usr/bin/bwrap";
 
 } // namespace
 
-std::vector<std::string> sandboxedCommand(const Sandbox &sandbox, std::vector<std::string> command) {
+std::vector<std::string> sandboxedCommand(const Sandbox &sandbox,
+                                          std::vector<std::string> command) {
   if (!sandbox.bubblewrap) {
     return command;
   }

@@ -45,12 +45,11 @@ CheckVerdict verdictOf(const std::string &check, isolation::Outcome outcome, int
     break;
   case OutcomeKind::Crashed:
     verdict.kind = CheckVerdict::Kind::Crashed;
-    verdict.detail = outcome.afterResult
-                         ? "ended by signal " + std::to_string(outcome.status) + " after passing"
-                     : outcome.crash.empty()
-                         ? "ended by signal or exception " + std::to_string(outcome.status) +
-                               " without a verdict" + duringCall(outcome.call)
-                         : outcome.crash + duringCall(outcome.call);
+    verdict.detail =
+        outcome.afterResult ? "ended by signal " + std::to_string(outcome.status) + " after passing"
+        : outcome.crash.empty() ? "ended by signal or exception " + std::to_string(outcome.status) +
+                                      " without a verdict" + duringCall(outcome.call)
+                                : outcome.crash + duringCall(outcome.call);
     break;
   case OutcomeKind::Exited:
     verdict.kind = CheckVerdict::Kind::Crashed;

@@ -17,9 +17,9 @@ struct CheckVerdict {
   // Passed: figures worth showing, or nothing; Warning: what could not be checked; Failed: the
   // breach; Crashed: what ended the check; TimedOut: nothing.
   std::string detail;
-  std::string call;              // the call into the plug-in in progress, when one was
-  std::optional<uint64_t> seed;  // Failed: the seed of the random sequence that breached
-  int timeoutSeconds = 0;        // TimedOut: the time it had
+  std::string call;             // the call into the plug-in in progress, when one was
+  std::optional<uint64_t> seed; // Failed: the seed of the random sequence that breached
+  int timeoutSeconds = 0;       // TimedOut: the time it had
   isolation::CapturedStream output;
   isolation::CapturedStream errors;
 };
