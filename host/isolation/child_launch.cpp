@@ -18,6 +18,7 @@ bool runsAsRoot() { return false; }
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+extern char **environ;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARVEX_ADDRESS_SANITIZER 1
@@ -171,7 +172,6 @@ std::string trialRun(const std::vector<std::string> &command) {
   handed.errors = errors[1];
   pid_t child = 0;
   try {
-    extern char **environ;
     std::vector<std::string> environment;
     for (char **variable = environ; *variable != nullptr; ++variable) {
       environment.emplace_back(*variable);

@@ -34,8 +34,8 @@ std::size_t encodeReport(ReportKind kind, std::string_view text, std::string_vie
     return 0;
   }
   putHeader(into, kind, textSize, callSize, seed);
-  std::memcpy(into + kHeaderSize, text.data(), textSize);
-  std::memcpy(into + kHeaderSize + textSize, call.data(), callSize);
+  std::copy_n(text.data(), textSize, into + kHeaderSize);
+  std::copy_n(call.data(), callSize, into + kHeaderSize + textSize);
   return size;
 }
 
