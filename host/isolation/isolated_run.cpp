@@ -259,7 +259,7 @@ Isolation::Isolation(const fs::path &plugin, bool unsandboxed) : plugin_(plugin)
                                            : "cannot read plug-in '" + plugin.string() +
                                                  "': " + std::strerror(errno));
   }
-  pluginCopy_ = memfd_create("tarvex-plugin", MFD_CLOEXEC);
+  pluginCopy_ = memfd_create("tarvex-plugin", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (pluginCopy_ < 0) {
     systemFailure("cannot copy the plug-in");
   }
@@ -269,6 +269,11 @@ Isolation::Isolation(const fs::path &plugin, bool unsandboxed) : plugin_(plugin)
       throw PluginUnreadable("cannot read plug-in '" + plugin.string() +
                              "': " + std::strerror(errno));
     }
+  }
+  // Sealed: no child can change the copy the next one loads.
+  if (fcntl(pluginCopy_, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) !=
+      0) {
+    systemFailure("cannot seal the plug-in's copy");
   }
   installEndingSignalPolicy();
   sandbox_ = chooseSandbox(unsandboxed);

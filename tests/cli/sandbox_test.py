@@ -103,12 +103,16 @@ class TerminalTest(HostileTest):
 
     def test_an_inherited_descriptor_is_out_of_reach(self):
         with tempfile.NamedTemporaryFile(dir=self.tmpdir) as kept:
-            descriptor = os.open(kept.name, os.O_WRONLY | os.O_APPEND)
+            opened = os.open(kept.name, os.O_WRONLY | os.O_APPEND)
+            descriptor = os.dup2(opened, 50, inheritable=False)  # clear of the tool's own
+            os.close(opened)
             self.addCleanup(os.close, descriptor)
             result = self.tarvex_host("inherited-fd", "validate", HOSTILE, "--only", "exports",
-                                      pass_fds=(descriptor,))
-            self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
+                                      "--verbose", pass_fds=(descriptor,))
             self.assertEqual(os.path.getsize(kept.name), 0, "the plug-in wrote the caller's file")
+            # It reaches its own result channel, and spoils only its own verdict with it.
+            self.assertNotIn(f"wrote descriptor {descriptor}\n", result.stdout)
+            self.assertNotIn("PASSED exports", result.stdout)
 
 
 class OutlivingTest(HostileTest):
@@ -160,7 +164,7 @@ class VerdictChannelTest(HostileTest):
               "0 passed, 2 failed"]),
             ("print-failed", "exports", 0, ["PASSED exports", "1 passed, 0 failed"]),
             ("breach-after-passed", "status", 1,
-             ["FAILED status: CameraUpdate", "called a trap entry"]),
+             ["FAILED status: CameraUpdate(", "called entry 1 of the host's service table"]),
         ]
         for preset, checks, code, expected in cases:
             with self.subTest(preset=preset):
