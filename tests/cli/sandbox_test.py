@@ -17,6 +17,8 @@ import time
 import unittest
 
 HOST = PLUGIN = HOSTILE = ""
+# The name the plug-in's escaping and spinning processes take: this run's own.
+LEFT_BEHIND = f"tvx-left-{os.getpid() % 100000}"
 
 
 def processes_named(name):
@@ -52,7 +54,8 @@ class HostileTest(unittest.TestCase):
         self.tmp_before = set(os.listdir("/tmp"))
 
     def environment(self, preset):
-        return dict(os.environ, TARVEX_HOSTILE=preset, TMPDIR=self.tmpdir)
+        return dict(os.environ, TARVEX_HOSTILE=preset, TARVEX_HOSTILE_NAME=LEFT_BEHIND,
+                    TMPDIR=self.tmpdir)
 
     def tarvex_host(self, preset, *arguments, **options):
         return subprocess.run([HOST, *arguments], capture_output=True, text=True, timeout=300,
@@ -60,8 +63,9 @@ class HostileTest(unittest.TestCase):
 
     def assertNothingLeft(self):
         self.assertEqual(os.listdir(self.tmpdir), [], "left in $TMPDIR")
+        # A check started by root once kept its copy of the plug-in in /tmp, whatever $TMPDIR.
         left = [name for name in set(os.listdir("/tmp")) - self.tmp_before
-                if name.startswith("tarvex-")]
+                if name.startswith("tarvex-check-")]
         self.assertEqual(left, [], "left in /tmp")
 
 
@@ -119,17 +123,17 @@ class OutlivingTest(HostileTest):
     def test_nothing_of_the_plugin_runs_after_validate_returns(self):
         result = self.tarvex_host("escapee", "validate", HOSTILE, "--only", "exports")
         self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
-        self.assertEqual(processes_named("tarvex-escapee"), [], "a process outlived the check")
+        self.assertEqual(processes_named(LEFT_BEHIND), [], "a process outlived the check")
         self.assertNothingLeft()
 
     def test_nothing_of_the_plugin_runs_after_validate_is_killed(self):
         tool = subprocess.Popen([HOST, "validate", HOSTILE, "--only", "exports", "--timeout",
                                  "120"], env=self.environment("spin"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.assertTrue(wait_until(lambda: processes_named("tarvex-spinner")), "never spun")
+        self.assertTrue(wait_until(lambda: processes_named(LEFT_BEHIND)), "never spun")
         tool.kill()
         tool.wait(timeout=60)
-        self.assertTrue(wait_until(lambda: not processes_named("tarvex-spinner"), 10),
+        self.assertTrue(wait_until(lambda: not processes_named(LEFT_BEHIND), 10),
                         "the spinning check outlived validate")
 
 
@@ -142,10 +146,10 @@ class LeftoverTest(HostileTest):
                                                             if command == "validate" else [])
                     tool = subprocess.Popen(arguments, env=self.environment("spin"),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                    self.assertTrue(wait_until(lambda: processes_named("tarvex-spinner")))
+                    self.assertTrue(wait_until(lambda: processes_named(LEFT_BEHIND)))
                     tool.send_signal(number)
                     self.assertEqual(tool.wait(timeout=60), -number)
-                    self.assertTrue(wait_until(lambda: not processes_named("tarvex-spinner"), 10))
+                    self.assertTrue(wait_until(lambda: not processes_named(LEFT_BEHIND), 10))
                     self.assertNothingLeft()
 
     def test_a_missing_plugin_leaves_nothing(self):
