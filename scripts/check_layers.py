@@ -16,8 +16,20 @@ LAYERS = {
     "host/stand_in": {"include/tarvex"},
     "host/loader": {"include/tarvex", "host/stand_in"},
     "host/isolation": {"include/tarvex", "host/stand_in", "host/loader"},
-    "host/flight": {"include/tarvex", "host/escape", "host/stand_in", "host/loader", "host/isolation"},
-    "host/validate": {"include/tarvex", "host/escape", "host/stand_in", "host/loader", "host/isolation"},
+    "host/flight": {
+        "include/tarvex",
+        "host/escape",
+        "host/stand_in",
+        "host/loader",
+        "host/isolation",
+    },
+    "host/validate": {
+        "include/tarvex",
+        "host/escape",
+        "host/stand_in",
+        "host/loader",
+        "host/isolation",
+    },
     "host/cli": {
         "include/tarvex",
         "host/escape",
