@@ -139,11 +139,15 @@ class OutlivingTest(HostileTest):
 
 class LeftoverTest(HostileTest):
     def test_no_folder_is_left_after_each_ending_signal(self):
+        outputs = tempfile.TemporaryDirectory(prefix="tarvex-sandbox-outputs-")
+        self.addCleanup(outputs.cleanup)
+        trace = os.path.join(outputs.name, "trace.csv")
         for command in ("validate", "run"):
             for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
                 with self.subTest(command=command, signal=number.name):
                     arguments = [HOST, command, HOSTILE] + (["--only", "exports"]
-                                                            if command == "validate" else [])
+                                                            if command == "validate" else
+                                                            ["--trace", trace])
                     tool = subprocess.Popen(arguments, env=self.environment("spin"),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                     self.assertTrue(wait_until(lambda: processes_named(LEFT_BEHIND)))
@@ -151,6 +155,7 @@ class LeftoverTest(HostileTest):
                     self.assertEqual(tool.wait(timeout=60), -number)
                     self.assertTrue(wait_until(lambda: not processes_named(LEFT_BEHIND), 10))
                     self.assertNothingLeft()
+                    self.assertEqual(os.listdir(outputs.name), [], "an output's temporary left")
 
     def test_a_missing_plugin_leaves_nothing(self):
         result = self.tarvex_host("", "validate", "/nonexistent/Tarvex_v1.0.so")
