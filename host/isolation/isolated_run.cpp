@@ -30,13 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void keep(CapturedStream &stream, const char *bytes, std::size_t size) {
-  const std::size_t room = kKeptOutputBytes - std::min(kKeptOutputBytes, stream.kept.size());
-  const std::size_t kept = std::min(room, size);
-  stream.kept.append(bytes, kept);
-  stream.dropped += size - kept;
-}
-
 // The outcome from the child's first final report and how the process ended.
 Outcome outcomeOf(const std::vector<Report> &reports, bool exited, unsigned long code,
                   const std::string &callInProgress) {
@@ -76,6 +69,13 @@ Outcome outcomeOf(const std::vector<Report> &reports, bool exited, unsigned long
 }
 
 #ifndef _WIN32
+void keep(CapturedStream &stream, const char *bytes, std::size_t size) {
+  const std::size_t room = kKeptOutputBytes - std::min(kKeptOutputBytes, stream.kept.size());
+  const std::size_t kept = std::min(room, size);
+  stream.kept.append(bytes, kept);
+  stream.dropped += size - kept;
+}
+
 [[noreturn]] void systemFailure(const std::string &what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
