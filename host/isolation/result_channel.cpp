@@ -44,34 +44,37 @@ void ReportReader::add(const char *bytes, std::size_t size) {
     return;
   }
   pending_.append(bytes, size);
-  while (pending_.size() >= kHeaderSize) {
+  std::size_t at = 0; // the reports taken out, dropped from pending_ once at the end
+  while (pending_.size() - at >= kHeaderSize) {
+    const char *header = pending_.data() + at;
     uint32_t magic = 0, textSize = 0, callSize = 0;
     uint8_t flags[4] = {};
     uint64_t seed = 0;
-    std::memcpy(&magic, pending_.data(), 4);
-    std::memcpy(flags, pending_.data() + 4, 4);
-    std::memcpy(&textSize, pending_.data() + 8, 4);
-    std::memcpy(&callSize, pending_.data() + 12, 4);
-    std::memcpy(&seed, pending_.data() + 16, 8);
+    std::memcpy(&magic, header, 4);
+    std::memcpy(flags, header + 4, 4);
+    std::memcpy(&textSize, header + 8, 4);
+    std::memcpy(&callSize, header + 12, 4);
+    std::memcpy(&seed, header + 16, 8);
     if (magic != kMagic || flags[0] < 1 || flags[0] > 4 || textSize > kMostReportText ||
         callSize > kMostReportCall) {
       malformed_ = true;
       pending_.clear();
       return;
     }
-    if (pending_.size() < kHeaderSize + textSize + callSize) {
-      return;
+    if (pending_.size() - at < kHeaderSize + textSize + callSize) {
+      break;
     }
     Report report;
     report.kind = static_cast<ReportKind>(flags[0]);
-    report.text = pending_.substr(kHeaderSize, textSize);
-    report.call = pending_.substr(kHeaderSize + textSize, callSize);
+    report.text.assign(header + kHeaderSize, textSize);
+    report.call.assign(header + kHeaderSize + textSize, callSize);
     if (flags[1] != 0) {
       report.seed = seed;
     }
     complete_.push_back(std::move(report));
-    pending_.erase(0, kHeaderSize + textSize + callSize);
+    at += kHeaderSize + textSize + callSize;
   }
+  pending_.erase(0, at);
 }
 
 std::vector<Report> ReportReader::take() { return std::exchange(complete_, {}); }
