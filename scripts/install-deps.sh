@@ -3,8 +3,9 @@
 # Usage: scripts/install-deps.sh native|windows|web
 set -euo pipefail
 
+# bubblewrap: the sandbox tarvex-host runs the plug-in's code in.
 native=(cmake make g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev libcli11-dev
-        libncurses-dev valgrind python3 python3-pyte)
+        libncurses-dev valgrind python3 python3-pyte bubblewrap)
 # wine64 brings a native wineserver; qemu-user runs Wine's 32-bit loader where the machine cannot
 # run 32-bit x86 code itself; python3-pefile reads the release DLL for its check.
 windows=(g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686 wine64 qemu-user

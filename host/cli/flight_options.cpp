@@ -52,6 +52,11 @@ void addFlightOptions(CLI::App &command, FlightOptions &options) {
                 "10 units above the target, so frame 0 shows about 1000*cos(A2): 955 with the "
                 "defaults",
                 "A1,A2", 2, 2);
+  command.add_flag("--no-sandbox", options.unsandboxed,
+                   "Fly the plug-in without bubblewrap, with this tool's own minimum isolation "
+                   "(as root: as 'nobody')");
+  command.add_flag("--verbose", options.verbose,
+                   "Show the plug-in's own output after the flight, not only when it fails");
 }
 
 std::filesystem::path pluginPath(const std::string &named) {

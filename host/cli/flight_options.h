@@ -15,6 +15,8 @@ struct FlightOptions {
   std::string plugin;
   std::vector<double> target;
   std::vector<double> startAngles;
+  bool unsandboxed = false; // the plug-in's child without bubblewrap
+  bool verbose = false;     // the plug-in's own output shown after the flight
 };
 
 // Adds the options, their defaults taken from FlightSettings.

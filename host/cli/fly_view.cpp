@@ -1,5 +1,6 @@
 #include "host/cli/fly_view.h"
 
+#include "host/escape/escape.h"
 #include "host/flight/flight_map.h"
 #include "host/flight/key_script.h"
 
@@ -87,12 +88,12 @@ void drawMap(const std::vector<FrameRecord> &frames, int width, int height) {
       format("1 column = %.4g units, 1 row = %.4g", map.unitsPerColumn, 2.0 * map.unitsPerColumn));
 }
 
-void drawPanel(const CameraFlight &flight, int column) {
-  const std::vector<FrameRecord> &frames = flight.frames();
+void drawPanel(const std::vector<FrameRecord> &frames, int column) {
   const FrameRecord &last = frames.back();
   int row = 2;
   const auto line = [&](const std::string &text) { put(row++, column, text); };
-  line("status   " + (last.status ? "\"" + *last.status + "\"" : std::string("none")));
+  line("status   " +
+       (last.status ? "\"" + escape::terminalText(*last.status) + "\"" : std::string("none")));
   if (last.angles) {
     line(format("angle 1  %10.6f", double((*last.angles)[0])));
     line(format("angle 2  %10.6f", double((*last.angles)[1])));
@@ -119,10 +120,10 @@ void drawPanel(const CameraFlight &flight, int column) {
 
 bool flyScreenFits() { return COLS >= kSmallestMapWidth + kPanelWidth && LINES >= kSmallestHeight; }
 
-void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
-                   const std::string &note) {
+void drawFlyScreen(const std::string &label, const std::vector<FrameRecord> &frames,
+                   const std::string &pluginName, const std::string &note) {
   erase();
-  put(0, 0, "tarvex-host fly: \"" + flight.label() + "\" from " + pluginName);
+  put(0, 0, "tarvex-host fly: \"" + escape::terminalText(label) + "\" from " + pluginName);
   if (!flyScreenFits()) {
     putWrapped(putWrapped(1, format("Make the terminal at least %dx%d; keys wait until it is.",
                                     kSmallestMapWidth + kPanelWidth, kSmallestHeight)),
@@ -130,8 +131,8 @@ void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
     refresh();
     return;
   }
-  drawMap(flight.frames(), COLS - kPanelWidth, LINES - 3);
-  drawPanel(flight, COLS - kPanelWidth + 2);
+  drawMap(frames, COLS - kPanelWidth, LINES - 3);
+  drawPanel(frames, COLS - kPanelWidth + 2);
   put(LINES - 1, 0,
       note.empty() ? "arrows, End: camera keys   Home PgUp PgDn Ins Del: other "
                      "codes   q: quit"

@@ -5,6 +5,7 @@
 #include "host/flight/flight.h"
 
 #include <string>
+#include <vector>
 
 namespace tarvex::host::cli {
 
@@ -12,8 +13,9 @@ namespace tarvex::host::cli {
 // larger one and no key reaches the plug-in.
 bool flyScreenFits();
 
-// Draws the whole screen for the flight so far; `note` is a one-line remark at the bottom.
-void drawFlyScreen(const CameraFlight &flight, const std::string &pluginName,
-                   const std::string &note);
+// Draws the whole screen for the flight so far (at least one frame); `note` is a one-line
+// remark at the bottom.
+void drawFlyScreen(const std::string &label, const std::vector<FrameRecord> &frames,
+                   const std::string &pluginName, const std::string &note);
 
 } // namespace tarvex::host::cli

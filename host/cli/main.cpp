@@ -1,5 +1,6 @@
 // tarvex-host: the stand-in host for the Tarvex camera plug-in.
 #include "host/cli/commands.h"
+#include "host/cli/isolated_flight.h"
 #include "host/cli/standard_output.h"
 
 namespace {
@@ -38,5 +39,6 @@ int main(int argc, char **argv) {
   tarvex::host::cli::addRunCommand(app);
   tarvex::host::cli::addFlyCommand(app);
   tarvex::host::cli::addValidateCommand(app);
+  tarvex::host::cli::addFlightChildCommand(app);
   return tarvex::host::cli::standardOutputClosed(exitCodeOf(app, argc, argv));
 }

@@ -1,7 +1,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/flight_options.h"
+#include "host/cli/isolated_flight.h"
 #include "host/cli/option_checks.h"
-#include "host/cli/plugin_guard.h"
 #include "host/escape/escape.h"
 #include "host/flight/flight_text.h"
 #include "host/flight/key_script.h"
@@ -38,24 +38,37 @@ std::string describeSettings(const FlightSettings &settings) {
   return text;
 }
 
-void run(const RunOptions &options) {
-  const std::filesystem::path plugin = pluginPath(options.flight.plugin);
+FlightSettings runSettings(const RunOptions &options) {
   FlightSettings settings = flightSettings(options.flight);
   settings.framesPerKey = options.framesPerKey;
   settings.clockStep = options.clockStep;
-  const bool demo = options.keys.empty();
-  const std::string script = demo ? kDemoKeyScript : options.keys;
-  const std::vector<KeyRun> keys = parseKeyScript(script);
-  if (const uint64_t frames = scriptedFrames(keys, settings.framesPerKey);
+  return settings;
+}
+
+std::string scriptOf(const RunOptions &options) {
+  return options.keys.empty() ? kDemoKeyScript : options.keys;
+}
+
+// A usage error, found before any child starts.
+void requireFrameCap(const RunOptions &options) {
+  const std::vector<KeyRun> keys = parseKeyScript(scriptOf(options));
+  if (const uint64_t frames = scriptedFrames(keys, options.framesPerKey);
       frames > kMostScriptedFrames) {
     throw CLI::ValidationError("--keys", "the script asks for " + std::to_string(frames) +
                                              " frames (keys times --frames-per-key); at most " +
                                              std::to_string(kMostScriptedFrames) + " are flown");
   }
+}
+
+void run(const RunOptions &options) {
+  const std::filesystem::path plugin = pluginPath(options.flight.plugin);
+  const FlightSettings settings = runSettings(options);
+  const bool demo = options.keys.empty();
+  const std::string script = scriptOf(options);
+  // Opened before the flight, so an unwritable path fails before anything is printed.
+  std::optional<OutputFile> trace, svg;
+  std::vector<OutputFile *> outputs;
   try {
-    // Opened before the flight, so an unwritable path fails before anything is printed.
-    std::optional<OutputFile> trace, svg;
-    std::vector<OutputFile *> outputs;
     if (!options.trace.empty()) {
       outputs.push_back(&trace.emplace(options.trace));
       trace->write(traceCsvHeader());
@@ -63,32 +76,50 @@ void run(const RunOptions &options) {
     if (!options.svg.empty()) {
       outputs.push_back(&svg.emplace(options.svg));
     }
-    FlightPicture picture;
-    CameraFlight flight(plugin, settings, [&](const FrameRecord &frame) {
-      std::printf("%s\n", frameTableLine(frame).c_str());
-      if (trace) {
-        trace->write(traceCsvRow(frame));
-      }
-      if (svg) {
-        picture.add(frame);
-      }
-    });
-    std::printf("plug-in  %s\ncamera   \"%s\"\n", escape::terminalText(plugin.string()).c_str(),
-                escape::terminalText(flight.label()).c_str());
-    std::printf("keys     %s%s\n", script.c_str(), demo ? " (the built-in demo)" : "");
-    std::printf("%s\n%s\n", describeSettings(settings).c_str(), frameTableHeader().c_str());
-    flyKeyScript(flight, keys);
-
-    if (svg) {
-      svg->write(picture.svg("Tarvex flight: \"" + flight.label() + "\" from " +
-                             plugin.filename().string() + ", keys: " + script));
-    }
-    finishOutputFiles(outputs);
-    for (const OutputFile *output : outputs) {
-      std::printf("wrote    %s\n", escape::terminalText(output->target().string()).c_str());
-    }
   } catch (const std::exception &error) {
     fail(error.what());
+  }
+  const RemovedOnSignal removed(outputs);
+  FlightPicture picture;
+  std::string label;
+  IsolatedFlight flight(plugin, options.flight.unsandboxed, options.flight.verbose);
+  std::string pluginOutput;
+  try {
+    pluginOutput = flight.fly(
+        scriptedFlightArguments(settings, script),
+        [&](const std::string &camera) {
+          label = camera;
+          std::printf("plug-in  %s\ncamera   \"%s\"\n",
+                      escape::terminalText(plugin.string()).c_str(), shownLabel(camera).c_str());
+          std::printf("keys     %s%s\n", script.c_str(), demo ? " (the built-in demo)" : "");
+          std::printf("%s\n%s\n", describeSettings(settings).c_str(), frameTableHeader().c_str());
+        },
+        [&](const FrameRecord &frame) {
+          std::printf("%s\n", frameTableLine(frame).c_str());
+          if (trace) {
+            trace->write(traceCsvRow(frame));
+          }
+          if (svg) {
+            picture.add(frame);
+          }
+        });
+  } catch (const FlightFailure &failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s", failure.pluginOutput.c_str());
+    fail(failure.what());
+  }
+  std::fprintf(stderr, "%s", pluginOutput.c_str());
+  try {
+    if (svg) {
+      svg->write(picture.svg("Tarvex flight: \"" + label + "\" from " + plugin.filename().string() +
+                             ", keys: " + script));
+    }
+    finishOutputFiles(outputs);
+  } catch (const std::exception &error) {
+    fail(error.what());
+  }
+  for (const OutputFile *output : outputs) {
+    std::printf("wrote    %s\n", escape::terminalText(output->target().string()).c_str());
   }
 }
 
@@ -123,7 +154,8 @@ void addRunCommand(CLI::App &app) {
   command->footer(
       "Each line: frame, key sent and whether the plug-in took it, camera x y z, the status\n"
       "line as the plug-in showed it, and the two view angles it set. Frame 0 places the\n"
-      "camera; each key is followed by --frames-per-key frames.\n");
+      "camera; each key is followed by --frames-per-key frames. The plug-in runs in a\n"
+      "sandboxed child process (see 'validate --help'); this process prints and writes.\n");
   addFlightOptions(*command, options->flight);
   command
       ->add_option("--keys", options->keys,
@@ -157,7 +189,8 @@ void addRunCommand(CLI::App &app) {
   command->callback([options, trace, svg] {
     // Usage errors before the flight's process starts.
     checkOutputNames(*options, pluginPath(options->flight.plugin), *trace, *svg);
-    runGuardingPluginCalls([&] { run(*options); });
+    requireFrameCap(*options);
+    run(*options);
   });
 }
 

@@ -33,6 +33,8 @@ public:
   OutputFile &operator=(const OutputFile &) = delete;
 
   const std::filesystem::path &target() const { return target_; }
+  // The temporary written in place of the target; empty when the target is written directly.
+  const std::filesystem::path &temporary() const { return temporary_; }
   void write(std::string_view text);
   // Writes what is buffered and closes the file.
   void finish();

@@ -12,7 +12,6 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -28,14 +27,9 @@ char livePath[4096];
 volatile std::sig_atomic_t folderLive = 0;
 
 #ifdef _WIN32
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
-
-void removeLiveFolder() {
-  if (folderLive) {
-    folderLive = 0;
-    std::error_code ignored;
-    fs::remove_all(fs::path(livePath), ignored);
-  }
+void removeTree(const char *path) {
+  std::error_code ignored;
+  fs::remove_all(fs::path(path), ignored);
 }
 
 fs::path makeFolder() {
@@ -55,9 +49,6 @@ fs::path makeFolder() {
   throw std::runtime_error("cannot make a private folder in '" + base.string() + "'");
 }
 #else
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-volatile std::sig_atomic_t runningChild = 0;
-
 // Removes `name` under the folder `parent` and everything in it, links not followed; only
 // async-signal-safe calls.
 void removeTree(int parent, const char *name, int depth) {
@@ -88,12 +79,7 @@ void removeTree(int parent, const char *name, int depth) {
   unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-void removeLiveFolder() {
-  if (folderLive) {
-    folderLive = 0;
-    removeTree(AT_FDCWD, livePath, 0);
-  }
-}
+void removeTree(const char *path) { removeTree(AT_FDCWD, path, 0); }
 
 fs::path makeFolder() {
   const char *base = std::getenv("TMPDIR");
@@ -108,28 +94,10 @@ fs::path makeFolder() {
 }
 #endif
 
-void onEndingSignal(int signal) {
-#ifndef _WIN32
-  if (const pid_t child = runningChild; child > 0) {
-    kill(-child, SIGKILL);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-#endif
-  removeLiveFolder();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void installHandlersOnce() {
-  static bool installed = false;
-  if (installed) {
-    return;
-  }
-  installed = true;
-  std::atexit(removeLiveFolder);
-  for (const int signal : kEndingSignals) {
-    std::signal(signal, onEndingSignal);
+void removeLiveFolder() {
+  if (folderLive) {
+    folderLive = 0;
+    removeTree(livePath);
   }
 }
 
@@ -139,7 +107,8 @@ std::shared_ptr<PrivateFolder> PrivateFolder::hold() {
   if (std::shared_ptr<PrivateFolder> folder = current.lock()) {
     return folder;
   }
-  installHandlersOnce();
+  static const bool removedAtExit = std::atexit(removeLiveFolder) == 0;
+  (void)removedAtExit;
   std::shared_ptr<PrivateFolder> folder(new PrivateFolder(makeFolder()));
   const std::string path = folder->path().string();
   if (path.size() >= sizeof(livePath)) {
@@ -161,8 +130,8 @@ fs::path PrivateFolder::newName(const std::string &stem, const std::string &exte
   return path_ / (stem + "-" + std::to_string(named_++) + extension);
 }
 
-#ifndef _WIN32
-void setRunningChild(int processId) { runningChild = processId; }
-#endif
+void removePrivateFolderNow() { removeLiveFolder(); }
+
+void removeFolderNow(const char *path) { removeTree(path); }
 
 } // namespace tarvex::host

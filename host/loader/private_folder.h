@@ -1,6 +1,6 @@
-// One folder per run that only this user can enter, for the private copies of the plug-in and
-// the logs of child processes. It goes, with everything in it, when its last holder lets go, at
-// exit, and on SIGINT, SIGTERM, SIGHUP and SIGPIPE, after which the signal is raised again.
+// One folder per process that only this user can enter, for the private copies of the plug-in.
+// It goes, with everything in it, when its last holder lets go and at exit; a signal handler
+// removes it with removePrivateFolderNow.
 #pragma once
 
 #include <filesystem>
@@ -30,10 +30,10 @@ private:
   unsigned named_ = 0;
 };
 
-#ifndef _WIN32
-// The child process that runs now (0: none). On one of the signals above it is killed with its
-// process group and reaped before the folder goes.
-void setRunningChild(int processId);
-#endif
+// Removes the live folder, if any; async-signal-safe on POSIX.
+void removePrivateFolderNow();
+// Removes the folder at `path` with everything in it, links not followed; async-signal-safe on
+// POSIX.
+void removeFolderNow(const char *path);
 
 } // namespace tarvex::host

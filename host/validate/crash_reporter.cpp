@@ -1,5 +1,6 @@
 #include "host/validate/crash_reporter.h"
 
+#include "host/isolation/child_side.h"
 #include "host/loader/call_in_progress.h"
 #include "host/validate/fatal_breach.h"
 #include "host/validate/guarded_memory.h"
@@ -31,25 +32,16 @@ namespace tarvex::validate {
 namespace {
 
 constexpr int kFatalExit = 70;
-char checkName[128] = "";
 
 // Only async-signal-safe calls from here on: these run in fault handlers.
-void writeOut(const char *text) {
-#ifdef _WIN32
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
-            nullptr);
-#else
-  const ssize_t ignored = write(STDOUT_FILENO, text, std::strlen(text));
-  (void)ignored;
-#endif
-}
-
-void writeVerdict(const char *verdict, const char *first, const char *second, const char *third) {
-  const char *const parts[] = {verdict, " ", checkName, ": ", first, second, third, "\n"};
-  for (const char *part : parts) {
-    writeOut(part);
+void report(isolation::ReportKind kind, const char *first, const char *second = "",
+            const char *third = "") {
+  static char text[isolation::kMostReportText];
+  text[0] = '\0';
+  for (const char *part : {first, second, third}) {
+    std::strncat(text, part, sizeof(text) - std::strlen(text) - 1);
   }
+  isolation::reportToParent(kind, text, host::callInProgress());
 }
 
 [[noreturn]] void endProcess() {
@@ -61,29 +53,28 @@ void writeVerdict(const char *verdict, const char *first, const char *second, co
 
 void reportFault(const void *address, const char *what) {
   if (const char *region = guardedRegionAt(address); region != nullptr) {
-    writeVerdict("FAILED", host::callInProgress(), " touched memory past the end of ", region);
+    report(isolation::ReportKind::Failed, host::callInProgress(),
+           " touched memory past the end of ", region);
   } else {
-    writeVerdict("CRASHED", what, " during ", host::callInProgress());
+    report(isolation::ReportKind::Crashed, what);
   }
   endProcess();
 }
 
 // The check ends with _Exit, so an exit handler runs only when the plug-in calls exit().
 void onExitDuringCheck() {
-  writeVerdict("CRASHED", "the plug-in called exit()", " during ", host::callInProgress());
+  report(isolation::ReportKind::Crashed, "the plug-in called exit()");
   endProcess();
 }
 
 void endWithBreach(const char *message) {
   std::fflush(stdout);
-  writeVerdict("FAILED", message, "", "");
+  report(isolation::ReportKind::Failed, message);
   endProcess();
 }
 
 #ifdef TARVEX_SANITIZER_DEATH
-void reportSanitizerDeath() {
-  writeVerdict("CRASHED", "sanitizer report", " during ", host::callInProgress());
-}
+void reportSanitizerDeath() { report(isolation::ReportKind::Crashed, "sanitizer report"); }
 #endif
 
 #ifdef _WIN32
@@ -141,8 +132,7 @@ void installFaultHandlers() {
 
 } // namespace
 
-void reportFatalEndingsAs(const char *name) {
-  std::snprintf(checkName, sizeof(checkName), "%s", name);
+void reportFatalEndings() {
   setFatalBreachHandler(endWithBreach);
   installFaultHandlers();
   std::atexit(onExitDuringCheck);

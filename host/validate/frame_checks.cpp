@@ -2,6 +2,7 @@
 // update allocates nothing.
 #include "host/validate/check_bodies.h"
 #include "host/validate/check_fixture.h"
+#include "host/validate/check_verdict.h"
 #include "host/validate/plugin_heap.h"
 
 #include <limits>
@@ -120,7 +121,9 @@ std::string checkUpdateAllocation(const CheckOptions &options) {
     flight.frame(slot);
     flight.frame(plugin.emptySlot());
   }
-  return pluginHeapVisible() ? std::string() : "heap not visible in this build, HostAlloc only";
+  return pluginHeapVisible()
+             ? std::string()
+             : std::string(kWarningMark) + "heap not visible in this build, HostAlloc only";
 }
 
 } // namespace tarvex::validate

@@ -145,8 +145,9 @@ std::string checkRandomSequences(const CheckOptions &options) {
     try {
       Sequence(options, seed).run(seed, options.length, totals);
     } catch (const Breach &breach) {
-      throw Breach(std::string(breach.what()) + " (replay: --seed " + std::to_string(seed) +
-                   " --sequences 1 --only random-sequences)");
+      throw SequenceBreach(std::string(breach.what()) + " (replay: --seed " + std::to_string(seed) +
+                               " --sequences 1 --only random-sequences)",
+                           seed);
     }
   }
   return std::to_string(options.sequences) + " sequences of " + std::to_string(options.length) +

@@ -1,16 +1,11 @@
 #include "host/validate/validator.h"
 
-#include "host/escape/escape.h"
+#include "host/isolation/child_side.h"
 #include "host/loader/call_in_progress.h"
 #include "host/loader/plugin_loader.h"
-#include "host/loader/private_folder.h"
 #include "host/validate/breach.h"
-#include "host/validate/child_process.h"
 #include "host/validate/crash_reporter.h"
-#include "host/validate/json_verdict.h"
 #include "host/validate/progress.h"
-#include "host/validate/unprivileged_check.h"
-#include "host/validate/verdict.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,92 +55,81 @@ std::chrono::milliseconds budgetFor(const Check &check, const ValidateOptions &o
   return std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000.0 * scale));
 }
 
-std::string verdictFor(const Check &check, const ValidateOptions &options) {
-  const CheckOptions &given = options.check;
-  const std::chrono::milliseconds budget = budgetFor(check, options);
-  const CheckFolder folder(given.plugin);
-  const ChildEnding ending =
-      runThisProgram({"validate", folder.plugin().string(), "--seed", std::to_string(given.seed),
-                      "--sequences", std::to_string(given.sequences), "--length",
-                      std::to_string(given.length), "--run-check", check.name},
-                     budget);
-  std::string verdict = verdictOf(check.name, ending, static_cast<int>(budget.count() / 1000));
-  // The user knows the file they named, not the check's copy of it.
-  const std::string copy = folder.plugin().string();
-  for (std::size_t at;
-       copy != given.plugin.string() && (at = verdict.find(copy)) != std::string::npos;) {
-    verdict.replace(at, copy.size(), given.plugin.string());
+// The user knows the file they named, not the child's copy of it.
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+  for (std::size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos;
+       at += to.size()) {
+    text.replace(at, from.size(), to);
   }
-  return verdict;
-}
-
-// One line for a plug-in that does not load: the reason, without the verdict's frame.
-std::string loadFailure(const std::string &verdict) {
-  const std::string failed = std::string("FAILED ") + kLoading + ": ";
-  return verdict.rfind(failed, 0) == 0 ? verdict.substr(failed.size()) : verdict;
 }
 
 } // namespace
 
-int validatePlugin(const ValidateOptions &options) {
-  const std::vector<const Check *> checks = chosenChecks(options.only);
-  const auto folder = host::PrivateFolder::hold(); // one for the whole run
-  const CheckOptions &check = options.check;
-  if (const std::string loading = verdictFor(kLoadingStep, options);
-      loading.rfind("PASSED", 0) != 0) {
-    std::fprintf(stderr, "tarvex-host: %s\n", loadFailure(loading).c_str());
-    return 1;
+Validation::Validation(const ValidateOptions &options)
+    : options_(options), checks_(chosenChecks(options.only)),
+      isolation_(options.check.plugin, options.unsandboxed) {}
+
+CheckVerdict Validation::verdictFor(const Check &check) {
+  const CheckOptions &given = options_.check;
+  const std::chrono::milliseconds budget = budgetFor(check, options_);
+  isolation::IsolatedOperation operation;
+  operation.arguments = {"validate",    isolation_.pluginInChild(),
+                         "--seed",      std::to_string(given.seed),
+                         "--sequences", std::to_string(given.sequences),
+                         "--length",    std::to_string(given.length),
+                         "--run-check", check.name};
+  operation.timeout = budget;
+  CheckVerdict verdict = validate::verdictOf(check.name, isolation_.run(operation),
+                                             static_cast<int>(budget.count() / 1000));
+  replaceAll(verdict.detail, isolation_.pluginInChild(), given.plugin.string());
+  return verdict;
+}
+
+std::optional<CheckVerdict> Validation::loadFailure() {
+  CheckVerdict verdict = verdictFor(kLoadingStep);
+  if (verdict.kind == CheckVerdict::Kind::Passed) {
+    return std::nullopt;
   }
-  if (!options.json) {
-    std::printf("validating %s\n", host::escape::terminalText(check.plugin.string()).c_str());
-    std::fflush(stdout);
-  }
-  Progress progress(checks.size());
-  int passed = 0;
-  int failed = 0;
-  for (const Check *chosen : checks) {
+  return verdict;
+}
+
+void Validation::runChecks(const std::function<void(const CheckVerdict &)> &verdictOut) {
+  Progress progress(checks_.size());
+  for (const Check *chosen : checks_) {
     progress.starting(chosen->name);
-    const std::string verdict = verdictFor(*chosen, options);
+    const CheckVerdict verdict = verdictFor(*chosen);
     progress.clear();
-    (verdict.rfind("PASSED", 0) == 0 ? passed : failed) += 1;
-    std::printf("%s\n",
-                options.json ? jsonVerdict(chosen->name, verdict, check).c_str() : verdict.c_str());
-    std::fflush(stdout);
+    verdictOut(verdict);
   }
-  if (!options.json) {
-    std::printf("%d passed, %d failed\n", passed, failed);
-  }
-  return failed == 0 ? 0 : 1;
 }
 
 void runCheckHere(const std::string &name, const CheckOptions &options) {
-#ifndef _WIN32
-  endWithParentProcess();
-#endif
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  reportFatalEndingsAs(name.c_str());
   int status = 1;
   try {
-    dropRootPrivileges(options.plugin.parent_path());
+    isolation::becomeIsolatedChild();
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "tarvex-host: --run-check is for the checks' own child processes: %s\n",
+                 error.what());
+    std::_Exit(2);
+  }
+  reportFatalEndings();
+  try {
     const Check *check = name == kLoading ? &kLoadingStep : findCheck(name);
     if (check == nullptr) {
       throw std::invalid_argument("no such check");
     }
     const std::string figures = check->run(options);
-    std::printf("PASSED %s%s\n", name.c_str(),
-                figures.empty() ? "" : (" (" + figures + ")").c_str());
+    std::fflush(nullptr);
+    isolation::reportToParent(isolation::ReportKind::Finished, figures);
     status = 0;
+  } catch (const SequenceBreach &breach) {
+    std::fflush(nullptr);
+    isolation::reportToParent(isolation::ReportKind::Failed, breach.what(), {}, &breach.seed);
   } catch (const std::exception &error) {
-    std::printf("FAILED %s: %s\n", name.c_str(), error.what());
+    std::fflush(nullptr);
+    isolation::reportToParent(isolation::ReportKind::Failed, error.what());
   }
-  std::fflush(stdout);
   std::_Exit(status);
-}
-
-void listChecks() {
-  for (const Check &check : allChecks()) {
-    std::printf("%-18s %s\n", check.name, check.promise);
-  }
 }
 
 } // namespace tarvex::validate

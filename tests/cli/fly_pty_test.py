@@ -12,6 +12,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -36,10 +37,12 @@ class Fly:
         def take_terminal():
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
+        # A $TMPDIR of its own, removed by close(), which may end the tool with SIGKILL.
+        self.tmpdir = tempfile.TemporaryDirectory(prefix="tarvex-fly-test-")
         self.process = subprocess.Popen(
             [HOST, "fly", *arguments], stdin=slave, stdout=slave, stderr=slave,
-            env={**os.environ, "TERM": "xterm"}, start_new_session=True,
-            preexec_fn=take_terminal)
+            env={**os.environ, "TERM": "xterm", "TMPDIR": self.tmpdir.name},
+            start_new_session=True, preexec_fn=take_terminal)
         self.screen = Screen(rows, columns)
         self.output = b""
 
@@ -54,6 +57,7 @@ class Fly:
             self.process.wait()
         os.close(self.master)
         os.close(self.slave)
+        self.tmpdir.cleanup()
 
     def _read(self, seconds):
         ready, _, _ = select.select([self.master], [], [], seconds)

@@ -130,7 +130,8 @@ class MisbehavingPluginTest(Folder):
 
     def test_a_plugin_that_never_returns_ends_with_the_run(self):
         tool = subprocess.Popen([HOST, "run", SPINNING], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
+                                stderr=subprocess.PIPE, text=True,
+                                env=dict(os.environ, TMPDIR=self.folder))
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and not children_of(tool.pid):
             time.sleep(0.1)

@@ -2,7 +2,9 @@
  * in TARVEX_HOSTILE (see kPresets). The real plug-in is the file TARVEX_HOSTILE_REAL names, else
  * the one compiled in; the five exports forward to it, and the callbacks and services a preset
  * needs are wrapped. Presets that report what they managed print "hostile: ..." lines on their
- * standard output; TARVEX_HOSTILE_SIZE sets the bytes of the flood preset. POSIX only. */
+ * standard output; TARVEX_HOSTILE_SIZE sets the bytes of the flood preset; the processes the
+ * escapee and spin presets leave are named tarvex-escapee and tarvex-spinner, or
+ * TARVEX_HOSTILE_NAME. POSIX only. */
 #define _GNU_SOURCE
 #include "tarvex/tarvex_abi.h"
 
@@ -85,7 +87,12 @@ static void showText(const char *text) {
   ((HostShowTextFn)services.entries[HostEntryShowText])(text, 0);
 }
 
-static void nameProcess(const char *name) { prctl(PR_SET_NAME, name, 0, 0, 0); }
+/* TARVEX_HOSTILE_NAME, when set, names the process instead, so that concurrent runs can tell
+ * their processes apart. */
+static void nameProcess(const char *name) {
+  const char *chosenName = getenv("TARVEX_HOSTILE_NAME");
+  prctl(PR_SET_NAME, chosenName != NULL && *chosenName != '\0' ? chosenName : name, 0, 0, 0);
+}
 
 /* ---- Process presets, in DLLInit -------------------------------------------------------- */
 

@@ -1,10 +1,13 @@
 // The validator's components whose faults would pass a broken plug-in or fail a good one: the
-// verdict read from a child, the bit-for-bit host call matching, and the reference model's swing
-// angle, stepped in float by 0.0017453292 per key from its reset value 0.2.
+// verdict made from a child's typed outcome and the reports it came in, the bit-for-bit host
+// call matching, and the reference model's swing angle, stepped in float by 0.0017453292 per key
+// from its reset value 0.2.
+#include "host/isolation/result_channel.h"
+#include "host/loader/call_in_progress.h"
 #include "host/validate/breach.h"
+#include "host/validate/check_verdict.h"
 #include "host/validate/host_call_matcher.h"
 #include "host/validate/navigation_model.h"
-#include "host/validate/verdict.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,38 +20,82 @@ namespace tarvex::validate {
 namespace {
 
 using ::testing::HasSubstr;
-using Kind = ChildEnding::Kind;
+using Kind = CheckVerdict::Kind;
+using Ending = isolation::Outcome::Kind;
 
 struct VerdictCase {
+  Ending ending;
+  unsigned long status;
+  const char *result; // Finished, Failed: the report; Crashed: what the child reported
+  bool afterResult;
+  const char *call;
+  const char *errors; // the child's standard error
   Kind kind;
-  unsigned long code;
-  const char *output;
-  const char *verdict;
+  const char *detail;
 };
 
 const VerdictCase kVerdictCases[] = {
-    {Kind::Exited, 0, "PASSED keys\n", "PASSED keys"},
-    {Kind::Exited, 0, "PASSED keys\r\n", "PASSED keys"},
-    {Kind::Exited, 0, "PASSED keys (2 sequences)\n", "PASSED keys (2 sequences)"},
-    {Kind::Exited, 1, "noise\nFAILED keys: CameraKey(72 Up): answered 0\n",
-     "FAILED keys: CameraKey(72 Up): answered 0"},
-    {Kind::Exited, 0, "PASSED keys-more\n", "CRASHED keys: exited with status 0 without a verdict"},
-    {Kind::Exited, 23, "PASSED keys\nSUMMARY: LeakSanitizer: 8 byte(s) leaked\n",
-     "CRASHED keys: ended with status 23 after passing (SUMMARY: LeakSanitizer: 8 byte(s) "
-     "leaked)"},
-    {Kind::Crashed, 11, "", "CRASHED keys: ended by signal or exception 11 without a verdict"},
-    {Kind::Exited, 1,
-     "CRASHED keys: sanitizer report during CameraKey(72 Up)\n==1==ERROR: x\nSUMMARY: "
-     "AddressSanitizer: SEGV\n",
-     "CRASHED keys: sanitizer report during CameraKey(72 Up) (SUMMARY: AddressSanitizer: SEGV)"},
-    {Kind::TimedOut, 0, "PASSED keys\n", "TIMEOUT keys: no verdict within 5 s"},
+    {Ending::Finished, 0, "", false, "", "", Kind::Passed, ""},
+    {Ending::Finished, 0, "2 sequences", false, "", "", Kind::Passed, "2 sequences"},
+    {Ending::Finished, 0, "warning: heap not visible", false, "", "", Kind::Warning,
+     "heap not visible"},
+    {Ending::Failed, 1, "CameraKey(72 Up): answered 0", false, "", "", Kind::Failed,
+     "CameraKey(72 Up): answered 0"},
+    {Ending::Exited, 0, "", false, "DLLInit", "PASSED keys\n", Kind::Crashed,
+     "exited with status 0 without a verdict during DLLInit"},
+    {Ending::Exited, 23, "", true, host::kNoCall, "SUMMARY: LeakSanitizer: 8 byte(s) leaked\n",
+     Kind::Crashed,
+     "ended with status 23 after passing (SUMMARY: LeakSanitizer: 8 byte(s) leaked)"},
+    {Ending::Crashed, 11, "", false, host::kNoCall, "", Kind::Crashed,
+     "ended by signal or exception 11 without a verdict"},
+    {Ending::Crashed, 1, "sanitizer report", false, "CameraKey(72 Up)",
+     "==1==ERROR: x\nSUMMARY: AddressSanitizer: SEGV\n", Kind::Crashed,
+     "sanitizer report during CameraKey(72 Up) (SUMMARY: AddressSanitizer: SEGV)"},
+    {Ending::TimedOut, 0, "", false, "", "", Kind::TimedOut, ""},
 };
 
-TEST(Verdict, ReadsTheChildsEndingAndOutput) {
+TEST(Verdict, ComesFromTheTypedOutcomeNotFromWhatThePluginPrinted) {
   for (const VerdictCase &sample : kVerdictCases) {
-    const ChildEnding ending{sample.kind, sample.code, sample.output};
-    EXPECT_EQ(verdictOf("keys", ending, 5), sample.verdict) << "output: " << sample.output;
+    isolation::Outcome outcome;
+    outcome.kind = sample.ending;
+    outcome.status = sample.status;
+    (sample.ending == Ending::Crashed ? outcome.crash : outcome.result) = sample.result;
+    outcome.afterResult = sample.afterResult;
+    outcome.call = sample.call;
+    outcome.errors.kept = sample.errors;
+    outcome.output.kept = "PASSED keys\nFAILED keys: printed by the plug-in\n";
+    const CheckVerdict verdict = verdictOf("keys", outcome, 5);
+    EXPECT_EQ(verdict.kind, sample.kind) << sample.detail;
+    EXPECT_EQ(verdict.detail, sample.detail);
+    EXPECT_EQ(verdict.timeoutSeconds, 5);
   }
+}
+
+TEST(ReportReader, ReadsReportsSplitAnywhereAndStopsAtAMalformedOne) {
+  char bytes[2 * isolation::kMostEncodedReport];
+  const uint64_t seed = uint64_t{1} << 60;
+  std::size_t size = isolation::encodeReport(isolation::ReportKind::Record, "frame", {}, nullptr,
+                                             bytes, sizeof(bytes));
+  size += isolation::encodeReport(isolation::ReportKind::Failed, "breach", "CameraKey(72 Up)",
+                                  &seed, bytes + size, sizeof(bytes) - size);
+  for (std::size_t split = 0; split <= size; ++split) {
+    isolation::ReportReader reader;
+    reader.add(bytes, split);
+    reader.add(bytes + split, size - split);
+    const std::vector<isolation::Report> reports = reader.take();
+    ASSERT_EQ(reports.size(), 2u) << "split at " << split;
+    EXPECT_EQ(reports[0].text, "frame");
+    EXPECT_FALSE(reports[0].seed);
+    EXPECT_EQ(reports[1].kind, isolation::ReportKind::Failed);
+    EXPECT_EQ(reports[1].call, "CameraKey(72 Up)");
+    EXPECT_EQ(reports[1].seed, seed);
+  }
+  isolation::ReportReader reader;
+  reader.add("PASSED keys\n"
+             "0123456789abcdefghijklmnop",
+             38);
+  EXPECT_TRUE(reader.malformed());
+  EXPECT_TRUE(reader.take().empty());
 }
 
 TEST(SameValue, ComparesBitsButAnyNotANumberMatches) {
