@@ -32,31 +32,31 @@ PluginSession::~PluginSession() {
 InstanceSlot *PluginSession::create() {
   const NotedCall call("the create callback");
   InstanceSlot *slot = nullptr;
-  callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+  guarded(TARVEX_CALLBACK(callbacks_, Create))(CameraClassCode, CameraIdCode, &slot);
   return slot;
 }
 
 void PluginSession::destroy(InstanceSlot *slot) {
   const NotedCall call("the destroy callback");
-  callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+  guarded(TARVEX_CALLBACK(callbacks_, Destroy))(slot);
 }
 
 std::string PluginSession::label() {
   const NotedCall call("the name callback");
   char buffer[32] = {};
-  return callback<CameraNameFn>(CallbackOnName)(nullptr, buffer, sizeof(buffer));
+  return guarded(TARVEX_CALLBACK(callbacks_, Name))(nullptr, buffer, sizeof(buffer));
 }
 
 int32_t PluginSession::key(uint32_t code) {
   const NotedCall call("the key callback with code " + std::to_string(code));
-  return callback<CameraKeyFn>(CallbackOnKey)(code);
+  return guarded(TARVEX_CALLBACK(callbacks_, Key))(code);
 }
 
 Vec3 PluginSession::update(InstanceSlot *slot, const Vec3 &target,
                            std::array<double, 2> startAngles) {
   const NotedCall call("the update callback");
   Vec3 out{};
-  callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles.data(), &out);
+  guarded(TARVEX_CALLBACK(callbacks_, Update))(slot, &target, startAngles.data(), &out);
   return out;
 }
 
