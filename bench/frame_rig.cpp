@@ -41,15 +41,13 @@ FrameRig FrameRig::plugin(HostKind host) {
   PluginCallbacks callbacks{};
   PluginInfo info{};
   exports.init(&callbacks, &info, kHostHandle);
-  rig.update_ = reinterpret_cast<CameraUpdateFn>(callbacks.entries[CallbackOnUpdate]);
-  rig.key_ = reinterpret_cast<CameraKeyFn>(callbacks.entries[CallbackOnKey]);
-  reinterpret_cast<CameraCreateFn>(callbacks.entries[CallbackOnCreate])(CameraClassCode,
-                                                                        CameraIdCode, &rig.slot_);
+  rig.update_ = TARVEX_CALLBACK(callbacks, Update);
+  rig.key_ = TARVEX_CALLBACK(callbacks, Key);
+  TARVEX_CALLBACK(callbacks, Create)(CameraClassCode, CameraIdCode, &rig.slot_);
   if (rig.slot_ == nullptr || *rig.slot_ == nullptr) {
     throw std::runtime_error("the plug-in created no camera instance");
   }
-  rig.pluginInstance_ = {rig.slot_,
-                         reinterpret_cast<CameraDestroyFn>(callbacks.entries[CallbackOnDestroy])};
+  rig.pluginInstance_ = {rig.slot_, TARVEX_CALLBACK(callbacks, Destroy)};
   rig.instance_ = static_cast<CameraInstance *>(*rig.slot_);
   rig.frame<FrameKind::Idle>();
   return rig;

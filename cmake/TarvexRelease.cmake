@@ -36,8 +36,8 @@ add_custom_command(
   COMMENT "Packing ${TARVEX_RELEASE_ZIP}")
 add_custom_target(tarvex_release ALL DEPENDS ${TARVEX_RELEASE_ZIP} ${release_debug})
 
-# What the release check expects of any DLL; the release's own files are added to it here and by
-# the tests, which also feed it faulty DLLs.
+# What the release check expects of any DLL; the release's own files and the SHA-256 recorded for
+# the release DLL are added to it here and by the tests, which also feed it faulty DLLs.
 set(release_expectations
     ${TARVEX_RELEASE_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/check_release.py
     --version ${TARVEX_RELEASE_VERSION} --description ${TARVEX_FILE_DESCRIPTION}
@@ -45,6 +45,7 @@ set(release_expectations
     --imports KERNEL32.dll,msvcrt.dll --max-size 12288)
 set_property(GLOBAL PROPERTY TARVEX_RELEASE_EXPECTATIONS ${release_expectations})
 set(release_check ${release_expectations} --dll ${release_dll} --debug ${release_debug}
-    --zip ${TARVEX_RELEASE_ZIP} --forbid ${PROJECT_SOURCE_DIR} --forbid ${PROJECT_BINARY_DIR})
+    --zip ${TARVEX_RELEASE_ZIP} --recorded ${PROJECT_SOURCE_DIR}/packaging/release.sha256
+    --forbid ${PROJECT_SOURCE_DIR} --forbid ${PROJECT_BINARY_DIR})
 set_property(GLOBAL PROPERTY TARVEX_RELEASE_CHECK ${release_check})
 add_custom_target(tarvex_release_check COMMAND ${release_check} DEPENDS tarvex_release VERBATIM)

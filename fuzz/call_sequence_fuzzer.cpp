@@ -31,15 +31,14 @@ const host::PluginExports kPlugin{DLLGetSDKVersion, DLLInitPrivate, DLLGetRefere
 void restoreInitialState(const PluginCallbacks &callbacks, ValidatorHost &host) {
   host::StandInHost &standIn = host.standIn();
   InstanceSlot *slot = nullptr;
-  reinterpret_cast<CameraCreateFn>(callbacks.entries[CallbackOnCreate])(CameraClassCode,
-                                                                        CameraIdCode, &slot);
-  const auto key = reinterpret_cast<CameraKeyFn>(callbacks.entries[CallbackOnKey]);
+  TARVEX_CALLBACK(callbacks, Create)(CameraClassCode, CameraIdCode, &slot);
+  const auto key = TARVEX_CALLBACK(callbacks, Key);
   standIn.clock = 0;
   key(KeyUp);
   key(0);
-  reinterpret_cast<CameraDestroyFn>(callbacks.entries[CallbackOnDestroy])(slot);
+  TARVEX_CALLBACK(callbacks, Destroy)(slot);
   char label[1] = {'x'};
-  reinterpret_cast<CameraNameFn>(callbacks.entries[CallbackOnName])(nullptr, label, 1);
+  TARVEX_CALLBACK(callbacks, Name)(nullptr, label, 1);
 }
 
 class CallSequence {

@@ -2,14 +2,16 @@
 """Checks a release of the plug-in as a host user receives it and prints what it read.
 
     check_release.py --dll DLL --version 1.0 --description TEXT --exports A,B,.. --imports X.dll,..
-                     [--debug DLL.debug] [--zip RELEASE.zip] [--forbid PATH ...] [--max-size BYTES]
+                     [--debug DLL.debug] [--zip RELEASE.zip] [--recorded SHA256_RECORD]
+                     [--forbid PATH ...] [--max-size BYTES]
 
 The DLL: PE32 for i386, no time stamps, exactly the given undecorated exports, imports from the
 given system DLLs only, no thread storage directory (its callbacks run at load), the version
 resource, no debug sections or symbols, a debug link naming the companion debug file (whose CRC
-it must match), none of the forbidden paths in its bytes, and at most --max-size bytes. The zip:
-the DLL, INSTALL.txt, LICENSE.txt and SHA256SUMS in that order, fixed entry times and
-permissions, checksums that match. Exit status 1 with "rejected:" and the faults otherwise.
+it must match), none of the forbidden paths in its bytes, at most --max-size bytes, and the
+SHA-256 the record (lines "DIGEST  NAME", "#" comments) holds for its name. The zip: the DLL,
+INSTALL.txt, LICENSE.txt and SHA256SUMS in that order, fixed entry times and permissions,
+checksums that match. Exit status 1 with "rejected:" and the faults otherwise.
 """
 import argparse
 import hashlib
@@ -221,11 +223,28 @@ def check_zip(path, dll, problems):
             problems.append(f"SHA256SUMS: {name} does not match")
 
 
+def check_recorded(dll, data, record, problems):
+    recorded = {}
+    for line in record.read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            digest, _, name = line.partition("  ")
+            recorded[name.strip()] = digest.strip()
+    digest = hashlib.sha256(data).hexdigest()
+    print(f"  SHA-256: {digest}, recorded {recorded.get(dll.name, 'nothing')}")
+    if dll.name not in recorded:
+        problems.append(f"{record.name} records no SHA-256 for {dll.name}")
+    elif recorded[dll.name] != digest:
+        problems.append(f"SHA-256 {digest}, {record.name} records {recorded[dll.name]}: the "
+                        "build differs from the recorded release")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dll", type=pathlib.Path, required=True)
     parser.add_argument("--debug", type=pathlib.Path)
     parser.add_argument("--zip", type=pathlib.Path)
+    parser.add_argument("--recorded", type=pathlib.Path,
+                        help="the SHA-256 record the DLL must match (packaging/release.sha256)")
     parser.add_argument("--version", required=True)
     parser.add_argument("--description", required=True)
     parser.add_argument("--exports", required=True)
@@ -250,6 +269,8 @@ def main():
         check_exports(pe, options.exports.split(","), problems)
         check_imports(pe, options.imports.split(","), problems)
         check_version_resource(pe, options.dll.name, options.version, options.description, problems)
+    if options.recorded:
+        check_recorded(options.dll, data, options.recorded, problems)
     shipped = [(options.dll, data)]
     if options.debug:
         shipped.append((options.debug, options.debug.read_bytes()))

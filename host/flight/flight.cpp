@@ -11,22 +11,15 @@
 namespace tarvex::host {
 namespace {
 
-struct NeededCallback {
-  PluginCallbackIndex index;
-  const char *name;
-};
-
-constexpr NeededCallback kNeededCallbacks[] = {{CallbackOnCreate, "create"},
-                                               {CallbackOnDestroy, "destroy"},
-                                               {CallbackOnName, "name"},
-                                               {CallbackOnKey, "key"},
-                                               {CallbackOnUpdate, "update"}};
+// Every callback but the query, which a flight never makes.
+constexpr PluginCallbackIndex kNeededCallbacks[] = {
+    CallbackOnCreate, CallbackOnDestroy, CallbackOnName, CallbackOnKey, CallbackOnUpdate};
 
 void requireCallbacks(const PluginSession &session, const std::filesystem::path &plugin) {
-  for (const NeededCallback &needed : kNeededCallbacks) {
-    if (session.callbacks().entries[needed.index] == nullptr) {
-      throw std::runtime_error("plug-in '" + plugin.string() + "' installed no " + needed.name +
-                               " callback");
+  for (const PluginCallbackIndex needed : kNeededCallbacks) {
+    if (session.callbacks().entries[needed] == nullptr) {
+      throw std::runtime_error("plug-in '" + plugin.string() + "' installed no " +
+                               TarvexCallbackName(needed) + " callback");
     }
   }
 }

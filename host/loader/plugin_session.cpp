@@ -54,7 +54,7 @@ InstanceSlot *PluginSession::create() {
   InstanceSlot *slot = nullptr;
   {
     const NotedCall call("the create callback");
-    callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+    guarded(TARVEX_CALLBACK(callbacks_, Create))(CameraClassCode, CameraIdCode, &slot);
   }
   expectNoBreach("the create callback");
   return slot;
@@ -62,7 +62,7 @@ InstanceSlot *PluginSession::create() {
 
 void PluginSession::destroy(InstanceSlot *slot) {
   const NotedCall call("the destroy callback");
-  callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+  guarded(TARVEX_CALLBACK(callbacks_, Destroy))(slot);
 }
 
 std::string PluginSession::label() {
@@ -72,7 +72,7 @@ std::string PluginSession::label() {
   char *answer = nullptr;
   {
     const NotedCall call("the name callback");
-    answer = callback<CameraNameFn>(CallbackOnName)(nullptr, buffer, kLabelBufferSize);
+    answer = guarded(TARVEX_CALLBACK(callbacks_, Name))(nullptr, buffer, kLabelBufferSize);
   }
   expectNoBreach("the name callback");
   const std::string bufferName = std::to_string(kLabelBufferSize) + "-byte label buffer";
@@ -99,7 +99,7 @@ int32_t PluginSession::key(uint32_t code) {
   int32_t answer = 0;
   {
     const NotedCall call(description);
-    answer = callback<CameraKeyFn>(CallbackOnKey)(code);
+    answer = guarded(TARVEX_CALLBACK(callbacks_, Key))(code);
   }
   expectNoBreach(description.c_str());
   return answer;
@@ -110,7 +110,7 @@ Vec3 PluginSession::update(InstanceSlot *slot, const Vec3 &target,
   Vec3 out{};
   {
     const NotedCall call("the update callback");
-    callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles.data(), &out);
+    guarded(TARVEX_CALLBACK(callbacks_, Update))(slot, &target, startAngles.data(), &out);
   }
   expectNoBreach("the update callback");
   return out;

@@ -27,10 +27,6 @@ public:
   const PluginExports &exports() const { return library_->exports(); }
   const PluginCallbacks &callbacks() const { return callbacks_; }
 
-  template <typename Fn> Fn callback(PluginCallbackIndex index) const {
-    return guarded(reinterpret_cast<Fn>(callbacks_.entries[index]));
-  }
-
   // The slot the plug-in wrote for a new "came"/"move" instance.
   InstanceSlot *create();
   // Breaches during destroy and kill are not thrown: they run while a flight is taken down.

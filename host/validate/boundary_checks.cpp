@@ -111,44 +111,31 @@ void expectDescription(const std::vector<std::byte> &expected, const std::byte *
                bytes + "; the bytes behind each text stay as the host left them");
 }
 
-struct CallbackField {
-  PluginCallbackIndex index;
-  const char *field;
-};
-
-constexpr CallbackField kCallbackFields[] = {
-    {CallbackOnDestroy, "onDestroy"}, {CallbackOnCreate, "onCreate"},
-    {CallbackOnUpdate, "onUpdate"},   {CallbackOnQuery, "onQuery"},
-    {CallbackOnName, "onName"},       {CallbackOnKey, "onKey"}};
-
-const CallbackField *callbackField(std::size_t entry) {
-  for (const CallbackField &field : kCallbackFields) {
-    if (static_cast<std::size_t>(field.index) == entry) {
-      return &field;
-    }
-  }
-  return nullptr;
-}
-
 void expectCallbackRecord(const PluginCallbacks &before, const PluginCallbacks &after,
                           const std::string &call) {
   const auto *hostBytes = reinterpret_cast<const std::byte *>(&before);
   const auto *bytes = reinterpret_cast<const std::byte *>(&after);
   for (std::size_t at = 0; at < sizeof(PluginCallbacks); ++at) {
-    const std::size_t entry = at / sizeof(TarvexEntry);
-    if (callbackField(entry) == nullptr && bytes[at] != hostBytes[at]) {
+    const auto entry = static_cast<int32_t>(at / sizeof(TarvexEntry));
+    if (TarvexCallbackName(entry) == nullptr && bytes[at] != hostBytes[at]) {
       throw Breach(call + " changed byte " + std::to_string(at) +
                    " of the callback record (entry " + std::to_string(entry) +
                    ", none of the six callbacks)");
     }
   }
-  for (const CallbackField &field : kCallbackFields) {
-    const TarvexEntry installed = after.entries[field.index];
-    require(installed != nullptr && installed != before.entries[field.index],
-            call + " did not install the " + field.field + " callback");
-    for (const CallbackField &other : kCallbackFields) {
-      require(&other == &field || after.entries[other.index] != installed,
-              call + " installed the same function as " + field.field + " and " + other.field);
+  for (int32_t entry = 0; entry < PluginCallbackCount; ++entry) {
+    const char *name = TarvexCallbackName(entry);
+    if (name == nullptr) {
+      continue;
+    }
+    const TarvexEntry installed = after.entries[entry];
+    require(installed != nullptr && installed != before.entries[entry],
+            call + " did not install the " + name + " callback");
+    for (int32_t other = entry + 1; other < PluginCallbackCount; ++other) {
+      const char *otherName = TarvexCallbackName(other);
+      if (otherName != nullptr && after.entries[other] == installed) {
+        throw Breach(call + " installed the same function as " + name + " and " + otherName);
+      }
     }
   }
 }

@@ -19,15 +19,6 @@ constexpr std::byte kLabelMargin{0xC3};
 InstanceSlot *const kSlotUnwritten = reinterpret_cast<InstanceSlot *>(uintptr_t{0x5107});
 constexpr Vec3 kPositionUnwritten{-7.5, 6.25e9, -0.125};
 
-struct InstalledCallback {
-  PluginCallbackIndex index;
-  const char *field;
-};
-
-constexpr InstalledCallback kInstalledCallbacks[] = {
-    {CallbackOnCreate, "onCreate"}, {CallbackOnDestroy, "onDestroy"}, {CallbackOnKey, "onKey"},
-    {CallbackOnUpdate, "onUpdate"}, {CallbackOnQuery, "onQuery"},     {CallbackOnName, "onName"}};
-
 // Reads a text the plug-in owns. Where it points into a dead stack frame, the sanitizer of this
 // tool may have poisoned that memory; the check itself reports what it reads there.
 __attribute__((no_sanitize("address"))) std::string pluginText(const char *address) {
@@ -37,10 +28,6 @@ __attribute__((no_sanitize("address"))) std::string pluginText(const char *addre
     text += *cursor++;
   }
   return text;
-}
-
-template <typename Fn> Fn callbackIn(const PluginCallbacks &callbacks, PluginCallbackIndex index) {
-  return reinterpret_cast<Fn>(callbacks.entries[index]);
 }
 
 } // namespace
@@ -77,9 +64,10 @@ PluginCallbacks handOver(const host::PluginExports &exports, ValidatorHost &host
     throw Breach("DLLInit called [" + made + "], expected exactly HostRegisterCamera(" +
                  std::to_string(kHostHandle) + ", 'came', 'move')");
   }
-  for (const InstalledCallback &callback : kInstalledCallbacks) {
-    if (callbacks.entries[callback.index] == nullptr) {
-      throw Breach(std::string("DLLInit installed no ") + callback.field + " callback");
+  for (int32_t index = 0; index < PluginCallbackCount; ++index) {
+    const char *name = TarvexCallbackName(index);
+    if (name != nullptr && callbacks.entries[index] == nullptr) {
+      throw Breach(std::string("DLLInit installed no ") + name + " callback");
     }
   }
   host.standIn().clearCalls();
@@ -160,7 +148,7 @@ InstanceSlot *CheckedPlugin::create(uint32_t classCode, uint32_t idCode) {
   InstanceSlot *written = kSlotUnwritten;
   {
     PluginCodeScope plugin;
-    callbackIn<CameraCreateFn>(callbacks_, CallbackOnCreate)(classCode, idCode, &written);
+    TARVEX_CALLBACK(callbacks_, Create)(classCode, idCode, &written);
   }
   const auto expected =
       replay([&](ModelHost &host) { return model_.create(host, classCode, idCode); });
@@ -187,7 +175,7 @@ void CheckedPlugin::destroy(InstanceSlot *slot) {
   begin("CameraDestroy(" + slotName(slot) + ")");
   {
     PluginCodeScope plugin;
-    callbackIn<CameraDestroyFn>(callbacks_, CallbackOnDestroy)(slot);
+    TARVEX_CALLBACK(callbacks_, Destroy)(slot);
   }
   replay([&](ModelHost &host) {
     model_.destroy(host, slot);
@@ -211,7 +199,7 @@ void CheckedPlugin::label(std::string contents, int32_t length) {
   char *answer = nullptr;
   {
     PluginCodeScope plugin;
-    answer = callbackIn<CameraNameFn>(callbacks_, CallbackOnName)(nullptr, buffer, length);
+    answer = TARVEX_CALLBACK(callbacks_, Name)(nullptr, buffer, length);
   }
   replay([&](ModelHost &host) {
     model_.name(host, std::span<char>(expected.data() + bufferAt, size), length);
@@ -241,7 +229,7 @@ int32_t CheckedPlugin::key(uint32_t code) {
   int32_t answer = 0;
   {
     PluginCodeScope plugin;
-    answer = callbackIn<CameraKeyFn>(callbacks_, CallbackOnKey)(code);
+    answer = TARVEX_CALLBACK(callbacks_, Key)(code);
   }
   const int32_t expected = replay([&](ModelHost &host) { return model_.key(host, code); });
   if (answer != expected) {
@@ -262,8 +250,7 @@ Vec3 CheckedPlugin::update(InstanceSlot *slot, const Vec3 &target,
   const std::size_t heapBefore = pluginHeapAllocations();
   {
     PluginCodeScope plugin;
-    callbackIn<CameraUpdateFn>(callbacks_, CallbackOnUpdate)(slot, &target, startAngles.data(),
-                                                             &out);
+    TARVEX_CALLBACK(callbacks_, Update)(slot, &target, startAngles.data(), &out);
   }
   const std::size_t heapAllocations = pluginHeapAllocations() - heapBefore;
   const auto expected =
@@ -296,7 +283,7 @@ int32_t CheckedPlugin::query() {
   int32_t answer = 0;
   {
     PluginCodeScope plugin;
-    answer = callbackIn<CameraQueryFn>(callbacks_, CallbackOnQuery)();
+    answer = TARVEX_CALLBACK(callbacks_, Query)();
   }
   replay([](ModelHost &) { return 0; });
   if (answer != 0) {

@@ -64,7 +64,9 @@ const std::vector<Check> &allChecks() {
        checkStatus},
       {"status-lifetime", "the status text stays valid and unchanged until the next update",
        checkStatusLifetime},
-      {"update-allocation", "an update allocates nothing, from the host or the heap",
+      {"update-allocation",
+       "an update allocates nothing: from the host, or from the heap when the tool is built with "
+       "the address sanitizer",
        checkUpdateAllocation},
       {"random-sequences",
        "seeded random call sequences agree call by call with the reference "

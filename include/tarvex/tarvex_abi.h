@@ -64,6 +64,9 @@ enum {
   CmdSwingLeft = 4
 };
 
+/* The host keeps an instance's address in a pointer-sized slot of its own. */
+typedef void *InstanceSlot;
+
 /* Four-character codes, first character in the most significant byte. */
 enum { CameraClassCode = 0x63616D65 /* "came" */, CameraIdCode = 0x6D6F7665 /* "move" */ };
 
@@ -103,52 +106,6 @@ TARVEX_ASSERT_OFFSET(PluginInfo, author, 256);
 TARVEX_ASSERT_OFFSET(PluginInfo, version, 384);
 TARVEX_ASSERT_OFFSET(PluginInfo, contact, 512);
 TARVEX_ASSERT_OFFSET(PluginInfo, number, 640);
-
-/* ---- Callback record: owned by the host, six entries installed by DLLInit ------------ */
-
-enum PluginCallbackIndex {
-  CallbackOnDestroy = 2,
-  CallbackOnCreate = 4,
-  CallbackOnUpdate = 24,
-  CallbackOnQuery = 25,
-  CallbackOnName = 26,
-  CallbackOnKey = 50,
-  PluginCallbackCount = 51 /* the record reaches at least this far; the host may hand more */
-};
-
-typedef struct PluginCallbacks {
-  TarvexEntry entries[PluginCallbackCount];
-} PluginCallbacks;
-TARVEX_STATIC_ASSERT(sizeof(PluginCallbacks) == PluginCallbackCount * sizeof(void *),
-                     "PluginCallbacks is a table of pointer-sized entries");
-#if defined(__i386__) || defined(_M_IX86)
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnDestroy], 0x08);
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnCreate], 0x10);
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnUpdate], 0x60);
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnQuery], 0x64);
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnName], 0x68);
-TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnKey], 0xC8);
-#endif
-
-/* The host keeps an instance's address in a pointer-sized slot of its own. */
-typedef void *InstanceSlot;
-
-/* Host asks for a new instance of the camera type (class, id); the plug-in writes the address
- * of the instance's slot to *slotOut. Codes other than "came"/"move" are ignored. */
-typedef void(TARVEX_CDECL *CameraCreateFn)(uint32_t classCode, uint32_t idCode,
-                                           InstanceSlot **slotOut);
-/* Host ends the instance held in *slot; the plug-in frees it and clears the slot. */
-typedef void(TARVEX_CDECL *CameraDestroyFn)(InstanceSlot *slot);
-/* Once per frame. target and out are host-owned and valid for the call; startAngles holds two
- * doubles used when the camera is placed afresh. The plug-in writes the position to *out. */
-typedef void(TARVEX_CDECL *CameraUpdateFn)(InstanceSlot *slot, const Vec3 *target,
-                                           const double *startAngles, Vec3 *out);
-/* Always answers 0. */
-typedef int32_t(TARVEX_CDECL *CameraQueryFn)(void);
-/* Writes the label into the host's buffer of `length` bytes and returns `buffer`. */
-typedef char *(TARVEX_CDECL *CameraNameFn)(void *ignored, char *buffer, int32_t length);
-/* A key press; answers 1 when the key became a camera command, 0 otherwise. */
-typedef int32_t(TARVEX_CDECL *CameraKeyFn)(uint32_t code);
 
 /* ---- Host service table: owned by the host, copied whole by DLLInitPrivate ----------- */
 
@@ -198,6 +155,117 @@ TARVEX_STATIC_ASSERT(sizeof(HostServices) == 2148, "537 four-byte entries on the
 TARVEX_HOST_SERVICES(TARVEX_SERVICE_TYPE, TARVEX_SERVICE_TYPE)
 #undef TARVEX_SERVICE_TYPE
 
+/* Each service's bit in a mask of services: TARVEX_SERVICE_BIT(Alloc). */
+#define TARVEX_SERVICE_ORDINAL(Name, ...) HostServiceOrdinal##Name,
+enum HostServiceOrdinal {
+  TARVEX_HOST_SERVICES(TARVEX_SERVICE_ORDINAL, TARVEX_SERVICE_ORDINAL) HostServicesUsed
+};
+#undef TARVEX_SERVICE_ORDINAL
+TARVEX_STATIC_ASSERT(HostServicesUsed <= 32, "a mask of services fits 32 bits");
+#define TARVEX_SERVICE_BIT(Name) (1u << HostServiceOrdinal##Name)
+
+/* ---- Callback record: owned by the host, six entries installed by DLLInit ------------ */
+
+/* Every callback, one entry each with its contract above it: ITEM(Name, index, Result,
+ * (parameters), services). Its entry is CallbackOn<Name>, its function type Camera<Name>Fn, its
+ * name "on<Name>"; `services` is the mask of the host services it may call, and it calls no
+ * other. The host calls a callback only after DLLInit installed it. The current instance is the
+ * one the last create allocated; a destroy that frees an instance leaves none. */
+/* clang-format off */
+#define TARVEX_CALLBACKS(ITEM)                                                                     \
+  /* The host ends the instance held in *slot. If the slot holds one, the plug-in frees it         \
+   * through HostFree, clears the slot and leaves no current instance; an empty slot it leaves     \
+   * as it is and calls nothing. It never writes to an instance it freed. */                       \
+  ITEM(Destroy, 2, void, (InstanceSlot *slot), TARVEX_SERVICE_BIT(Free))                           \
+  /* The host asks for an instance of the camera type (classCode, idCode). For "came"/"move"       \
+   * the plug-in writes the slot HostInstanceSlot gives to *slotOut and, unless it is null,        \
+   * stores in it a fresh instance from HostAlloc (not placed, no command), which becomes the      \
+   * current one; a failed allocation leaves the slot null. Other codes: no call, no write. */     \
+  ITEM(Create, 4, void, (uint32_t classCode, uint32_t idCode, InstanceSlot **slotOut),             \
+       TARVEX_SERVICE_BIT(InstanceSlot) | TARVEX_SERVICE_BIT(Alloc))                               \
+  /* Once per frame; target, startAngles (two doubles) and out are valid for the call. An empty    \
+   * slot: no write, no call. Otherwise it places the camera afresh (startAngles, distance 1000)   \
+   * when a placement is due or the instance was never placed, else carries out the pending        \
+   * command; writes the position to *out, 10 above target->z; measures it, shows the status text  \
+   * (valid until the next update) and sets the angles. It allocates nothing. */                   \
+  ITEM(Update, 24, void,                                                                           \
+       (InstanceSlot *slot, const Vec3 *target, const double *startAngles, Vec3 *out),             \
+       TARVEX_SERVICE_BIT(PolarToPoint) | TARVEX_SERVICE_BIT(PointToPolar) |                       \
+           TARVEX_SERVICE_BIT(ShowText) | TARVEX_SERVICE_BIT(SetAngles))                           \
+  /* Any time after DLLInit; answers 0, writes nothing and calls nothing. */                       \
+  ITEM(Query, 25, int32_t, (void), 0)                                                              \
+  /* The host asks for the label in its buffer of `length` bytes; `ignored` is never read. When    \
+   * the buffer did not already hold "Move View" with its NUL and HostResetBlocked answers 0       \
+   * (placements not held back), a fresh placement is due on the next update. Writes the label     \
+   * zero-filled to `length`, or cut to length - 1 characters and a NUL, never past `length`;      \
+   * nothing when length <= 0. Answers buffer. */                                                  \
+  ITEM(Name, 26, char *, (void *ignored, char *buffer, int32_t length),                            \
+       TARVEX_SERVICE_BIT(ResetBlocked))                                                           \
+  /* A key press. It needs a current instance (else it answers 0 and calls nothing) and the        \
+   * host's word that the active camera is this one (HostActiveCamera answers "move"; else 0).     \
+   * Up (which reads HostClock), Left, Right, End and Down become the current instance's pending   \
+   * command, carried out by the next update, and answer 1; any other code answers 0 and makes     \
+   * Up step forward again. */                                                                     \
+  ITEM(Key, 50, int32_t, (uint32_t code),                                                          \
+       TARVEX_SERVICE_BIT(ActiveCamera) | TARVEX_SERVICE_BIT(Clock))
+/* clang-format on */
+
+#define TARVEX_CALLBACK_INDEX(Name, index, ...) CallbackOn##Name = index,
+enum PluginCallbackIndex {
+  TARVEX_CALLBACKS(TARVEX_CALLBACK_INDEX)
+  /* the record reaches at least this far; the host may hand more */
+  PluginCallbackCount = 51
+};
+#undef TARVEX_CALLBACK_INDEX
+
+typedef struct PluginCallbacks {
+  TarvexEntry entries[PluginCallbackCount];
+} PluginCallbacks;
+TARVEX_STATIC_ASSERT(sizeof(PluginCallbacks) == PluginCallbackCount * sizeof(void *),
+                     "PluginCallbacks is a table of pointer-sized entries");
+#if defined(__i386__) || defined(_M_IX86)
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnDestroy], 0x08);
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnCreate], 0x10);
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnUpdate], 0x60);
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnQuery], 0x64);
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnName], 0x68);
+TARVEX_ASSERT_OFFSET(PluginCallbacks, entries[CallbackOnKey], 0xC8);
+#endif
+
+#define TARVEX_CALLBACK_TYPE(Name, index, Result, parameters, services)                            \
+  typedef Result(TARVEX_CDECL *Camera##Name##Fn) parameters;
+TARVEX_CALLBACKS(TARVEX_CALLBACK_TYPE)
+#undef TARVEX_CALLBACK_TYPE
+
+/* The callback Name of a record, typed: TARVEX_CALLBACK(callbacks, Key)(KeyUp). */
+#define TARVEX_CALLBACK(record, Name) ((Camera##Name##Fn)(record).entries[CallbackOn##Name])
+
+/* "onCreate" for CallbackOnCreate and so on; NULL for an entry that holds no callback. */
+static inline const char *TarvexCallbackName(int32_t index) {
+  switch (index) {
+#define TARVEX_CALLBACK_NAME(Name, index, ...)                                                     \
+  case index:                                                                                      \
+    return "on" #Name;
+    TARVEX_CALLBACKS(TARVEX_CALLBACK_NAME)
+#undef TARVEX_CALLBACK_NAME
+  default:
+    return NULL;
+  }
+}
+
+/* The mask of host services the callback at `index` may call; 0 for any other entry. */
+static inline uint32_t TarvexCallbackServices(int32_t index) {
+  switch (index) {
+#define TARVEX_CALLBACK_SERVICES(Name, index, Result, parameters, services)                        \
+  case index:                                                                                      \
+    return services;
+    TARVEX_CALLBACKS(TARVEX_CALLBACK_SERVICES)
+#undef TARVEX_CALLBACK_SERVICES
+  default:
+    return 0;
+  }
+}
+
 /* ---- Camera instance: allocated through HostAlloc, address kept in the host's slot --- */
 
 typedef struct CameraInstance {
@@ -218,18 +286,25 @@ TARVEX_ASSERT_OFFSET(CameraInstance, placed, 28);
 
 /* ---- Exported entry points, found by these unmangled names --------------------------- */
 
-/* The host interface version, 200; callable at any time. */
+/* Before DLLInitPrivate the host may call only DLLGetSDKVersion, DLLGetReferenceNumber and
+ * DLLKill, which call no host service at any time. */
+
+/* Answers the host interface version, 200, at any time. */
 typedef int32_t(TARVEX_CDECL *DLLGetSDKVersionFn)(void);
-/* Copies the whole table and keeps the reference number, which it returns. Must precede
- * every other call except DLLGetSDKVersion, DLLGetReferenceNumber and DLLKill. */
+/* The host hands over its table of HostServiceCount entries and a reference number, before any
+ * call that needs a service. The plug-in copies the whole table, reading nothing past its end,
+ * keeps the number and answers it; it never calls through the host's table, which the host may
+ * change or free afterwards. A later call replaces both. Calls no service. */
 typedef int32_t(TARVEX_CDECL *DLLInitPrivateFn)(const HostServices *table, int32_t reference);
 /* The reference number of the last DLLInitPrivate, 0 before the first. */
 typedef int32_t(TARVEX_CDECL *DLLGetReferenceNumberFn)(void);
-/* Fills the host's description and callback records and registers the camera type under
- * hostHandle; answers 1. */
+/* After DLLInitPrivate, with the host's records. Writes each text of *info with its NUL, leaving
+ * the bytes behind it as they were, and number 100; installs six distinct callbacks in
+ * *callbacks, leaving every other entry as it was; calls HostRegisterCamera(hostHandle, "came",
+ * "move") once, its only service call, and answers 1 whatever that answers. Again, the same. */
 typedef int32_t(TARVEX_CDECL *DLLInitFn)(PluginCallbacks *callbacks, PluginInfo *info,
                                          uint32_t hostHandle);
-/* At unload; does nothing. */
+/* At unload, or at any time before; does nothing. */
 typedef void(TARVEX_CDECL *DLLKillFn)(void);
 
 TARVEX_EXTERN_C TARVEX_EXPORT int32_t TARVEX_CDECL DLLGetSDKVersion(void);

@@ -21,11 +21,12 @@ template <std::size_t N> void writeText(char (&field)[PluginInfoTextSize], const
   std::memcpy(field, text, N);
 }
 
-template <typename Fn> void install(PluginCallbacks &callbacks, PluginCallbackIndex index, Fn fn) {
-  callbacks.entries[index] = reinterpret_cast<TarvexEntry>(fn);
-}
-
 } // namespace
+
+// The entry of callback Name gets the camera function of the same name, of the callback's type.
+#define TARVEX_INSTALL(callbacks, Name)                                                            \
+  (callbacks).entries[CallbackOn##Name] =                                                          \
+      reinterpret_cast<TarvexEntry>(static_cast<Camera##Name##Fn>(tarvex::Camera##Name))
 
 int32_t DLLInit(PluginCallbacks *callbacks, PluginInfo *info, uint32_t hostHandle) {
   writeText(info->name, kPluginName);
@@ -35,15 +36,16 @@ int32_t DLLInit(PluginCallbacks *callbacks, PluginInfo *info, uint32_t hostHandl
   writeText(info->contact, kPluginContact);
   info->number = kPluginNumber;
 
-  install<CameraCreateFn>(*callbacks, CallbackOnCreate, tarvex::CameraCreate);
-  install<CameraDestroyFn>(*callbacks, CallbackOnDestroy, tarvex::CameraDestroy);
-  install<CameraKeyFn>(*callbacks, CallbackOnKey, tarvex::CameraKey);
-  install<CameraUpdateFn>(*callbacks, CallbackOnUpdate, tarvex::CameraUpdate);
-  install<CameraQueryFn>(*callbacks, CallbackOnQuery, tarvex::CameraQuery);
-  install<CameraNameFn>(*callbacks, CallbackOnName, tarvex::CameraName);
+  TARVEX_INSTALL(*callbacks, Create);
+  TARVEX_INSTALL(*callbacks, Destroy);
+  TARVEX_INSTALL(*callbacks, Key);
+  TARVEX_INSTALL(*callbacks, Update);
+  TARVEX_INSTALL(*callbacks, Query);
+  TARVEX_INSTALL(*callbacks, Name);
 
   tarvex::HostRegisterCamera(hostHandle, CameraClassCode, CameraIdCode);
   return 1;
 }
+#undef TARVEX_INSTALL
 
 void DLLKill(void) {}

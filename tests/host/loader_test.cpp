@@ -131,12 +131,11 @@ TEST(PluginCopyTest, FreshCopiesHaveTheirOwnModuleState) {
   EXPECT_EQ(first->exports().getReferenceNumber(), 5);
 
   InstanceSlot *slot = nullptr;
-  reinterpret_cast<CameraCreateFn>(firstCallbacks.entries[CallbackOnCreate])(CameraClassCode,
-                                                                             CameraIdCode, &slot);
-  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(secondCallbacks.entries[CallbackOnKey])(KeyUp), 0)
+  TARVEX_CALLBACK(firstCallbacks, Create)(CameraClassCode, CameraIdCode, &slot);
+  EXPECT_EQ(TARVEX_CALLBACK(secondCallbacks, Key)(KeyUp), 0)
       << "the second copy has no current instance";
-  EXPECT_EQ(reinterpret_cast<CameraKeyFn>(firstCallbacks.entries[CallbackOnKey])(KeyUp), 1);
-  reinterpret_cast<CameraDestroyFn>(firstCallbacks.entries[CallbackOnDestroy])(slot);
+  EXPECT_EQ(TARVEX_CALLBACK(firstCallbacks, Key)(KeyUp), 1);
+  TARVEX_CALLBACK(firstCallbacks, Destroy)(slot);
 }
 
 TEST(PluginCopyTest, OpeningTheSameFileTwiceSharesItsState) {

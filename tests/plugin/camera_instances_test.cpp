@@ -18,7 +18,7 @@ protected:
   int32_t upKeyAnswer() { return session.key(KeyUp); }
 
   void createWith(uint32_t classCode, uint32_t idCode, InstanceSlot **slotOut) {
-    session.callback<CameraCreateFn>(CallbackOnCreate)(classCode, idCode, slotOut);
+    host::guarded(TARVEX_CALLBACK(session.callbacks(), Create))(classCode, idCode, slotOut);
   }
 
   int sentinel = 0;
@@ -130,7 +130,7 @@ TEST_F(CameraInstanceTest, FailedAllocationStoresNoneInSlot) {
   Vec3 out{1, 2, 3};
   const Vec3 where{};
   const double angles[2] = {};
-  session.callback<CameraUpdateFn>(CallbackOnUpdate)(&dirtySlot, &where, angles, &out);
+  host::guarded(TARVEX_CALLBACK(session.callbacks(), Update))(&dirtySlot, &where, angles, &out);
   session.destroy(&dirtySlot);
   EXPECT_THAT(host.calls(), IsEmpty());
   EXPECT_THAT(host.breaches(), IsEmpty());
@@ -191,7 +191,7 @@ TEST_F(CameraInstanceTest, DestroyOfEmptySlotCallsNothing) {
 }
 
 TEST_F(CameraInstanceTest, QueryAnswersZeroAndCallsNothing) {
-  const auto query = session.callback<CameraQueryFn>(CallbackOnQuery);
+  const auto query = host::guarded(TARVEX_CALLBACK(session.callbacks(), Query));
   EXPECT_EQ(query(), 0);
   slot = session.create();
   session.key(KeyDown);

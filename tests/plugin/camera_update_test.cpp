@@ -23,14 +23,15 @@ protected:
   // A frame into an `out` that already holds something, so every write shows.
   Vec3 frameOverGarbage() {
     Vec3 out{-7.0, -8.0, -9.0};
-    session.callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles.data(), &out);
+    host::guarded(TARVEX_CALLBACK(session.callbacks(), Update))(slot, &target, startAngles.data(),
+                                                                &out);
     return out;
   }
 
   // The host asks for another camera's label, which makes a fresh placement due.
   void nameAnotherCamera() {
     char label[16] = "Other";
-    session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
+    host::guarded(TARVEX_CALLBACK(session.callbacks(), Name))(nullptr, label, sizeof(label));
   }
 
   std::vector<double> freshPlacementArgs() const {
@@ -269,7 +270,7 @@ TEST_F(UpdateTest, StatusTextStaysInPlaceUntilTheNextFrame) {
 
   session.key(KeyRight);
   char label[16] = "";
-  session.callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
+  host::guarded(TARVEX_CALLBACK(session.callbacks(), Name))(nullptr, label, sizeof(label));
   EXPECT_STREQ(shown, "Tarvex d :    42");
 
   measured.distance = 7.0;
@@ -301,7 +302,8 @@ TEST_F(UpdateTest, EmptySlotWritesNothingAndCallsNothing) {
 
   InstanceSlot empty = nullptr;
   Vec3 out{-7.0, -8.0, -9.0};
-  session.callback<CameraUpdateFn>(CallbackOnUpdate)(&empty, &target, startAngles.data(), &out);
+  host::guarded(TARVEX_CALLBACK(session.callbacks(), Update))(&empty, &target, startAngles.data(),
+                                                              &out);
   EXPECT_TRUE(sameBits({out.x, out.y, out.z}, {-7.0, -8.0, -9.0}));
   EXPECT_THAT(host.calls(), IsEmpty());
 

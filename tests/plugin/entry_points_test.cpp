@@ -71,13 +71,9 @@ protected:
     return table;
   }
 
-  template <typename Fn> Fn callback(PluginCallbackIndex index) const {
-    return reinterpret_cast<Fn>(callbacks.entries[index]);
-  }
-
   InstanceSlot *create() {
     InstanceSlot *slot = nullptr;
-    callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+    TARVEX_CALLBACK(callbacks, Create)(CameraClassCode, CameraIdCode, &slot);
     return slot;
   }
 
@@ -223,11 +219,11 @@ TEST_F(EntryPointTest, CallbackRecordGetsExactlySixEntries) {
 TEST_F(EntryPointTest, EachCallbackSitsAtItsIndex) {
   initialiseWith(host.services());
 
-  EXPECT_EQ(callback<CameraQueryFn>(CallbackOnQuery)(), 0);
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Query)(), 0);
   EXPECT_THAT(host.calls(), IsEmpty());
 
   char label[16] = "";
-  EXPECT_STREQ(callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label)), "Move View");
+  EXPECT_STREQ(TARVEX_CALLBACK(callbacks, Name)(nullptr, label, sizeof(label)), "Move View");
   EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostResetBlocked"));
   host.clearCalls();
 
@@ -236,19 +232,19 @@ TEST_F(EntryPointTest, EachCallbackSitsAtItsIndex) {
   ASSERT_NE(slot, nullptr);
   host.clearCalls();
 
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 1);
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Key)(KeyUp), 1);
   EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostActiveCamera", "HostClock"));
   host.clearCalls();
 
   const Vec3 target{1, 2, 3};
   const double startAngles[2] = {0.5, 0.25};
   Vec3 out{};
-  callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles, &out);
+  TARVEX_CALLBACK(callbacks, Update)(slot, &target, startAngles, &out);
   EXPECT_THAT(serviceNames(host.calls()),
               ElementsAre("HostPolarToPoint", "HostPointToPolar", "HostShowText", "HostSetAngles"));
   host.clearCalls();
 
-  callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+  TARVEX_CALLBACK(callbacks, Destroy)(slot);
   EXPECT_THAT(serviceNames(host.calls()), ElementsAre("HostFree"));
   EXPECT_EQ(host.liveBlocks(), 0u);
 }
@@ -284,12 +280,12 @@ TEST_F(EntryPointTest, CallsBeforeHandOverReachNoHost) {
 
   int sentinel = 0;
   auto *slot = reinterpret_cast<InstanceSlot *>(&sentinel);
-  callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+  TARVEX_CALLBACK(callbacks, Create)(CameraClassCode, CameraIdCode, &slot);
   EXPECT_EQ(slot, nullptr) << "an empty HostInstanceSlot entry answers none";
   char label[12] = "other";
-  EXPECT_STREQ(callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label)), "Move View");
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 0);
-  EXPECT_EQ(callback<CameraQueryFn>(CallbackOnQuery)(), 0);
+  EXPECT_STREQ(TARVEX_CALLBACK(callbacks, Name)(nullptr, label, sizeof(label)), "Move View");
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Key)(KeyUp), 0);
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Query)(), 0);
   exports.kill();
   EXPECT_EQ(exports.getSdkVersion(), 200);
   EXPECT_THAT(host.calls(), IsEmpty());
@@ -302,9 +298,9 @@ TEST_F(EntryPointTest, KillDoesNothing) {
   exports.kill();
   EXPECT_THAT(host.calls(), IsEmpty());
   EXPECT_EQ(exports.getReferenceNumber(), kReference);
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyDown), 1) << "the instance is still current";
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Key)(KeyDown), 1) << "the instance is still current";
   EXPECT_EQ(host.liveBlocks(), 1u);
-  callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+  TARVEX_CALLBACK(callbacks, Destroy)(slot);
 }
 
 struct HoleCase {
@@ -320,14 +316,14 @@ TEST_P(ServiceHoleTest, EmptyEntryIsSkippedAndAnswersZero) {
   initialiseWith(servicesWithout(GetParam().hole));
   InstanceSlot *slot = create();
   char label[32] = "";
-  callback<CameraNameFn>(CallbackOnName)(nullptr, label, sizeof(label));
-  callback<CameraKeyFn>(CallbackOnKey)(KeyUp);
+  TARVEX_CALLBACK(callbacks, Name)(nullptr, label, sizeof(label));
+  TARVEX_CALLBACK(callbacks, Key)(KeyUp);
   if (slot != nullptr && *slot != nullptr) {
     const Vec3 target{1, 2, 3};
     const double startAngles[2] = {0.5, 0.25};
     Vec3 out{};
-    callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles, &out);
-    callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+    TARVEX_CALLBACK(callbacks, Update)(slot, &target, startAngles, &out);
+    TARVEX_CALLBACK(callbacks, Destroy)(slot);
   }
   EXPECT_THAT(serviceNames(host.calls()), ::testing::ElementsAreArray(GetParam().calls));
   EXPECT_THAT(host.breaches(), IsEmpty());
@@ -369,7 +365,7 @@ TEST_F(EntryPointTest, EmptyInstanceSlotEntryLeavesNoneInSlotOut) {
   initialiseWith(servicesWithout(HostEntryInstanceSlot));
   int sentinel = 0;
   auto *slot = reinterpret_cast<InstanceSlot *>(&sentinel);
-  callback<CameraCreateFn>(CallbackOnCreate)(CameraClassCode, CameraIdCode, &slot);
+  TARVEX_CALLBACK(callbacks, Create)(CameraClassCode, CameraIdCode, &slot);
   EXPECT_EQ(slot, nullptr);
   EXPECT_THAT(host.calls(), IsEmpty()) << "nothing is allocated without a slot";
 }
@@ -379,7 +375,7 @@ TEST_F(EntryPointTest, EmptyAllocEntryLeavesSlotEmpty) {
   InstanceSlot *slot = create();
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(*slot, nullptr);
-  EXPECT_EQ(callback<CameraKeyFn>(CallbackOnKey)(KeyUp), 0) << "no current instance";
+  EXPECT_EQ(TARVEX_CALLBACK(callbacks, Key)(KeyUp), 0) << "no current instance";
 }
 
 TEST_F(EntryPointTest, EmptyGeometryEntriesAnswerZeroTriples) {
@@ -388,17 +384,17 @@ TEST_F(EntryPointTest, EmptyGeometryEntriesAnswerZeroTriples) {
   const Vec3 target{1.5, 2.5, 3.5};
   const double startAngles[2] = {0.5, 0.25};
   Vec3 out{9, 9, 9};
-  callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles, &out);
+  TARVEX_CALLBACK(callbacks, Update)(slot, &target, startAngles, &out);
   EXPECT_TRUE(sameBits({out.x, out.y, out.z}, {0.0, 0.0, 13.5})) << "placed at a zero point";
 
   const HostServices withoutMeasure = servicesWithout(HostEntryPointToPolar);
   exports.initPrivate(&withoutMeasure, kReference);
   host.clearCalls();
-  callback<CameraUpdateFn>(CallbackOnUpdate)(slot, &target, startAngles, &out);
+  TARVEX_CALLBACK(callbacks, Update)(slot, &target, startAngles, &out);
   ASSERT_THAT(serviceNames(host.calls()), ElementsAre("HostShowText", "HostSetAngles"));
   EXPECT_EQ(host.calls()[0].text, "Tarvex d :     0");
   EXPECT_TRUE(sameBits(host.calls()[1].args, {0.0, 0.0, 0.0}));
-  callback<CameraDestroyFn>(CallbackOnDestroy)(slot);
+  TARVEX_CALLBACK(callbacks, Destroy)(slot);
 }
 
 } // namespace

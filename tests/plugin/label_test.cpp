@@ -44,7 +44,7 @@ protected:
 
   char *name(char *buffer, int32_t length) {
     void *ignored = &sentinel; // any value; never read
-    return session.callback<CameraNameFn>(CallbackOnName)(ignored, buffer, length);
+    return host::guarded(TARVEX_CALLBACK(session.callbacks(), Name))(ignored, buffer, length);
   }
 
   // Whether the next frame places the camera afresh: 1000 units along the start angles.

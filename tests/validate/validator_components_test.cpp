@@ -1,7 +1,8 @@
 // The validator's components whose faults would pass a broken plug-in or fail a good one: the
 // verdict made from a child's typed outcome and the reports it came in, the bit-for-bit host
-// call matching, and the reference model's swing angle, stepped in float by 0.0017453292 per key
-// from its reset value 0.2.
+// call matching, the reference model's swing angle, stepped in float by 0.0017453292 per key
+// from its reset value 0.2, and the host services the model calls from each callback, which the
+// boundary header lists.
 #include "host/isolation/result_channel.h"
 #include "host/loader/call_in_progress.h"
 #include "host/validate/breach.h"
@@ -12,8 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <map>
+#include <span>
 #include <vector>
 
 namespace tarvex::validate {
@@ -189,6 +194,136 @@ TEST(NavigationModel, StepsTheSwingAngleInFloatFromItsResetValue) {
     const double swing = sample.keys.back() == KeyRight ? -turn : turn;
     EXPECT_NEAR(swing, sample.swingAngle, 5e-9) << sample.keys.size() << " keys";
   }
+}
+
+// Notes the services each model call makes; every answer can be set.
+class ServiceRecorder : public ModelHost {
+public:
+  InstanceSlot *instanceSlot(int32_t) override {
+    used |= TARVEX_SERVICE_BIT(InstanceSlot);
+    return slotAnswer;
+  }
+  void *alloc(uint32_t) override {
+    used |= TARVEX_SERVICE_BIT(Alloc);
+    return blockAnswer;
+  }
+  void free(void *) override { used |= TARVEX_SERVICE_BIT(Free); }
+  Vec3 polarToPoint(const Vec3 &base, const Polar3 &, const char *) override {
+    used |= TARVEX_SERVICE_BIT(PolarToPoint);
+    return base;
+  }
+  Polar3 pointToPolar(const Vec3 &, const Vec3 &) override {
+    used |= TARVEX_SERVICE_BIT(PointToPolar);
+    return {0.0, 0.0, distance};
+  }
+  uint32_t activeCamera() override {
+    used |= TARVEX_SERVICE_BIT(ActiveCamera);
+    return activeCameraAnswer;
+  }
+  void setAngles(float, float, int32_t) override { used |= TARVEX_SERVICE_BIT(SetAngles); }
+  void showText(const std::string &, int32_t) override { used |= TARVEX_SERVICE_BIT(ShowText); }
+  uint32_t clock() override {
+    used |= TARVEX_SERVICE_BIT(Clock);
+    return clockAnswer += 600000;
+  }
+  int32_t resetBlocked() override {
+    used |= TARVEX_SERVICE_BIT(ResetBlocked);
+    return resetBlockedAnswer;
+  }
+
+  InstanceSlot slot = nullptr;
+  double block[4] = {};
+  InstanceSlot *slotAnswer = &slot;
+  void *blockAnswer = block;
+  double distance = 500.0;
+  uint32_t activeCameraAnswer = CameraIdCode;
+  uint32_t clockAnswer = 0;
+  int32_t resetBlockedAnswer = 0;
+  uint32_t used = 0;
+};
+
+// The model's callbacks, each noting the services it called; a service outside the header's list
+// for its callback fails at once.
+class ModelServices {
+public:
+  void create(uint32_t classCode, uint32_t idCode) {
+    note(CallbackOnCreate, [&] { model_.create(host, classCode, idCode); });
+  }
+  void destroy(const InstanceSlot *slot) {
+    note(CallbackOnDestroy, [&] { model_.destroy(host, slot); });
+  }
+  void name(int32_t length) {
+    const std::span<char> buffer(label_, static_cast<std::size_t>(std::max(length, 0)));
+    note(CallbackOnName, [&] { model_.name(host, buffer, length); });
+  }
+  void key(uint32_t code) {
+    note(CallbackOnKey, [&] { model_.key(host, code); });
+  }
+  void update(const InstanceSlot *slot) {
+    note(CallbackOnUpdate, [&] { model_.update(host, slot, {}, {0.0, 0.0}); });
+  }
+  // Every service some call of this callback made.
+  uint32_t seen(int32_t callback) { return seen_[callback]; }
+
+  ServiceRecorder host;
+
+private:
+  template <typename Call> void note(PluginCallbackIndex callback, Call call) {
+    host.used = 0;
+    call();
+    ++calls_;
+    EXPECT_EQ(host.used & ~TarvexCallbackServices(callback), 0u)
+        << "call " << calls_ << " of " << TarvexCallbackName(callback)
+        << " called a service outside its list";
+    seen_[callback] |= host.used;
+  }
+
+  NavigationModel model_{7};
+  char label_[16] = {};
+  std::map<int32_t, uint32_t> seen_;
+  int calls_ = 0;
+};
+
+// Through every branch of every callback: no callback calls a service outside its list, and each
+// calls every service of it.
+TEST(NavigationModel, CallsFromEachCallbackExactlyTheServicesTheHeaderLists) {
+  ModelServices run;
+  InstanceSlot empty = nullptr;
+  run.key(KeyUp); // no current instance
+  run.create(CameraIdCode, CameraClassCode);
+  run.host.slotAnswer = nullptr;
+  run.create(CameraClassCode, CameraIdCode);
+  run.host.slotAnswer = &run.host.slot;
+  run.host.blockAnswer = nullptr;
+  run.create(CameraClassCode, CameraIdCode);
+  run.host.blockAnswer = run.host.block;
+  run.create(CameraClassCode, CameraIdCode);
+  run.name(0);
+  run.name(16);
+  run.name(16); // the label already there
+  run.host.resetBlockedAnswer = 1;
+  run.name(4);
+  run.update(&run.host.slot);
+  run.host.distance = 50.0;
+  for (const uint32_t code :
+       std::initializer_list<uint32_t>{KeyUp, KeyUp, KeyLeft, KeyRight, KeyEnd, KeyDown, 13}) {
+    run.key(code);
+    run.update(&run.host.slot);
+  }
+  run.host.activeCameraAnswer = CameraClassCode;
+  run.key(KeyUp);
+  run.update(&empty);
+  run.destroy(&empty);
+  run.destroy(&run.host.slot);
+  run.update(&run.host.slot);
+
+  for (int32_t index = 0; index < PluginCallbackCount; ++index) {
+    if (TarvexCallbackName(index) != nullptr && index != CallbackOnQuery) {
+      EXPECT_EQ(run.seen(index), TarvexCallbackServices(index))
+          << TarvexCallbackName(index) << " lists services the model never calls";
+    }
+  }
+  EXPECT_EQ(TarvexCallbackServices(CallbackOnQuery), 0u) << "the validator expects no call";
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Feeds the release check copies of the release with one fault each and expects it to name the
-fault; the unchanged copy must pass.
+fault; the unchanged copy must pass. Each copy comes with a record of its DLL's SHA-256.
 
     release_check_test.py --dll DLL --debug DLL.debug --zip RELEASE.zip -- CHECK COMMAND...
 """
 import argparse
+import hashlib
 import pathlib
 import re
 import shutil
@@ -97,10 +98,24 @@ def other_dll(entries):
     entries[index] = (entries[index][0], bytes(data))
 
 
+def record_of_another_build(files):
+    digest = hashlib.sha256(files["dll"].read_bytes()).hexdigest()
+    files["recorded"].write_text(files["recorded"].read_text().replace(digest, "0" * 64))
+
+
+def record_of_another_name(files):
+    text = files["recorded"].read_text()
+    files["recorded"].write_text(text.replace(files["dll"].name, "Tarvex_v0.9.dll"))
+
+
 UTF16 = "utf-16-le"
 # name: (fault, files checked, rejection expected)
 CASES = {
-    "intact": (None, ("dll", "debug", "zip"), r"^accepted$"),
+    "intact": (None, ("dll", "debug", "zip", "recorded"), r"^accepted$"),
+    "recorded digest differs": (record_of_another_build, ("dll", "recorded"),
+                                r"the build differs from the recorded release"),
+    "record lacks the DLL": (record_of_another_name, ("dll", "recorded"),
+                             r"records no SHA-256 for Tarvex_v1\.0\.dll"),
     "time stamp": (set_field(lambda pe: pe.FILE_HEADER, "TimeDateStamp", 0x5F000000), ("dll",),
                    r"time stamp 0x5f000000 in the PE header"),
     "file version": (set_field(lambda pe: pe.VS_FIXEDFILEINFO[0], "FileVersionMS",
@@ -144,6 +159,10 @@ def main():
                 original = getattr(options, key)
                 files[key] = pathlib.Path(folder) / original.name
                 shutil.copyfile(original, files[key])
+            files["recorded"] = pathlib.Path(folder) / "release.sha256"
+            files["recorded"].write_text(
+                "# the copy's own digest\n" +
+                f"{hashlib.sha256(files['dll'].read_bytes()).hexdigest()}  {files['dll'].name}\n")
             if fault:
                 fault(files)
             command = [*options.check, "--forbid", FORBIDDEN_PATH]

@@ -7,11 +7,9 @@ namespace tarvex::web {
 PlaygroundHost::PlaygroundHost(bool keepCallRecord) : keepCallRecord_(keepCallRecord) {
   DLLInitPrivate(&host_.services(), kReferenceNumber);
   DLLInit(&callbacks_, &info_, kHostHandle);
-  reinterpret_cast<CameraCreateFn>(callbacks_.entries[CallbackOnCreate])(CameraClassCode,
-                                                                         CameraIdCode, &slot_);
+  TARVEX_CALLBACK(callbacks_, Create)(CameraClassCode, CameraIdCode, &slot_);
   char buffer[32] = {};
-  label_ = reinterpret_cast<CameraNameFn>(callbacks_.entries[CallbackOnName])(nullptr, buffer,
-                                                                              sizeof(buffer));
+  label_ = TARVEX_CALLBACK(callbacks_, Name)(nullptr, buffer, sizeof(buffer));
 }
 
 PlaygroundHost::~PlaygroundHost() { finish(); }
@@ -19,14 +17,14 @@ PlaygroundHost::~PlaygroundHost() { finish(); }
 void PlaygroundHost::finish() {
   if (!finished_) {
     finished_ = true;
-    reinterpret_cast<CameraDestroyFn>(callbacks_.entries[CallbackOnDestroy])(slot_);
+    TARVEX_CALLBACK(callbacks_, Destroy)(slot_);
     DLLKill();
   }
 }
 
 bool PlaygroundHost::key(uint32_t code, uint32_t clock) {
   host_.clock = clock;
-  return reinterpret_cast<CameraKeyFn>(callbacks_.entries[CallbackOnKey])(code) != 0;
+  return TARVEX_CALLBACK(callbacks_, Key)(code) != 0;
 }
 
 const FrameReport &PlaygroundHost::frame(const Vec3 &target,
@@ -35,8 +33,7 @@ const FrameReport &PlaygroundHost::frame(const Vec3 &target,
     host_.clearCalls();
   }
   const std::size_t before = host_.calls().size();
-  reinterpret_cast<CameraUpdateFn>(callbacks_.entries[CallbackOnUpdate])(
-      slot_, &target, startAngles.data(), &report_.camera);
+  TARVEX_CALLBACK(callbacks_, Update)(slot_, &target, startAngles.data(), &report_.camera);
   report_.shown = false;
   for (std::size_t index = before; index < host_.calls().size(); ++index) {
     const host::HostCall &call = host_.calls()[index];
