@@ -346,11 +346,11 @@ TARVEX_EXPORT int32_t TARVEX_CDECL DLLInit(PluginCallbacks *callbacks, PluginInf
     chosen->act();
     break;
   case AtUpdate:
-    real.update = (CameraUpdateFn)callbacks->entries[CallbackOnUpdate];
+    real.update = TARVEX_CALLBACK(*callbacks, Update);
     callbacks->entries[CallbackOnUpdate] = (TarvexEntry)hostileUpdate;
     break;
   case AtName:
-    real.name = (CameraNameFn)callbacks->entries[CallbackOnName];
+    real.name = TARVEX_CALLBACK(*callbacks, Name);
     callbacks->entries[CallbackOnName] = (TarvexEntry)hostileName;
     break;
   }
