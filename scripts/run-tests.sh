@@ -47,7 +47,8 @@ leg_windows() {
   # Wine's first start creates the test prefix; doing it once here gives one plain error if it
   # fails.
   if ! cmake/wine/wine-run.sh build/windows/wine cmd.exe /c exit; then
-    echo "Windows leg FAILED: Wine did not start on this machine (its processes are listed above)" >&2
+    echo "Windows leg FAILED: Wine did not start on this machine" \
+         "(its processes are listed above)" >&2
     return 1
   fi
   ctest --preset windows -j "$jobs"
