@@ -33,8 +33,14 @@ std::vector<std::string> sandboxedCommand(const Sandbox &sandbox,
                                      "TMPDIR",
                                      "/tmp",
                                      "--chdir",
-                                     "/tmp",
-                                     "--"};
+                                     "/tmp"};
+  // The private /tmp hides the system's; a tool that lies under it (a checkout or an unpacked
+  // build there) keeps its own folder, read-only, so that it can run itself in the sandbox.
+  const std::string toolFolder = std::filesystem::path(command.front()).parent_path().string();
+  if (toolFolder.rfind("/tmp/", 0) == 0) {
+    sandboxed.insert(sandboxed.end(), {"--ro-bind", toolFolder, toolFolder});
+  }
+  sandboxed.push_back("--");
   sandboxed.insert(sandboxed.end(), command.begin(), command.end());
   return sandboxed;
 }

@@ -9,6 +9,7 @@ import json
 import os
 import pty
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -233,6 +234,21 @@ class ExitCodeTest(HostileTest):
         result = self.tarvex_host("", "validate", "/nonexistent/Tarvex_v1.0.so", "--json")
         self.assertEqual(result.returncode, 1)
         self.assertIn("does not exist", json.loads(result.stdout)["error"])
+
+
+class ToolUnderTmpTest(HostileTest):
+    def test_a_tool_that_lies_under_tmp_runs_itself_in_the_sandbox(self):
+        # The sandbox's private /tmp hides the system's, where a checkout or build may lie.
+        folder = tempfile.TemporaryDirectory(prefix="tarvex-tool-", dir="/tmp")
+        self.addCleanup(folder.cleanup)
+        os.chmod(folder.name, 0o755)
+        host = shutil.copy2(HOST, folder.name)
+        shutil.copy2(PLUGIN, folder.name)
+        for arguments in (["validate", "--only", "exports"], ["run", "--keys", "up"]):
+            with self.subTest(command=arguments[0]):
+                result = subprocess.run([host, *arguments], capture_output=True, text=True,
+                                        timeout=300, env=dict(os.environ, TMPDIR=self.tmpdir))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 
 if __name__ == "__main__":
