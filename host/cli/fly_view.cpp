@@ -92,8 +92,13 @@ void drawPanel(const std::vector<FrameRecord> &frames, int column) {
   const FrameRecord &last = frames.back();
   int row = 2;
   const auto line = [&](const std::string &text) { put(row++, column, text); };
-  line("status   " +
-       (last.status ? "\"" + escape::terminalText(*last.status) + "\"" : std::string("none")));
+  std::string status = "status   ";
+  if (last.status) {
+    status.append(1, '"').append(escape::terminalText(*last.status)).append(1, '"');
+  } else {
+    status.append("none");
+  }
+  line(status);
   if (last.angles) {
     line(format("angle 1  %10.6f", double((*last.angles)[0])));
     line(format("angle 2  %10.6f", double((*last.angles)[1])));
