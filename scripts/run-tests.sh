@@ -2,11 +2,14 @@
 # Builds and runs every test, leg by leg: the packages of all legs in one install; the native leg
 # with sanitizers; the playground in headless chromium against the native build; the unit suites
 # and validate against the optimised native build that ships (no sanitizers); a short bounded run
-# of the fuzz targets built with clang; then the Windows leg (Tarvex_v1.0.dll and the tests under
-# Wine). When the Windows packages are missing and cannot be installed, the Windows leg is skipped
-# with a message, except under CI, which runs every leg. The run stops at the first leg that
-# fails and ends with a table of each leg's time and test count; its last line names the failing
-# leg. Each leg's output is also kept in build/test-logs/<leg>.log.
+# of the fuzz targets built with clang; the Windows leg (Tarvex_v1.0.dll and the tests under
+# Wine). After the install the legs run in two lanes side by side, so that one lane's compiles
+# fill the time the other spends waiting on its tests: native then browser (which drives the
+# native build), and release, fuzz, then Windows. Each leg's output goes to
+# build/test-logs/<leg>.log; a line says when each leg starts and ends. When the Windows packages
+# are missing and cannot be installed, the Windows leg is skipped with a message, except under CI,
+# which runs every leg. A failing leg's log is shown and the other lane stopped; the run ends with
+# a table of each leg's time and test count, and its last line names the failing leg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -67,52 +70,104 @@ test_count() {
     }' "$1"
 }
 
-rows=()
-add_row() { rows+=("$(printf '%-9s %-8s %s' "$1" "$2" "$3" | sed 's/ *$//')"); }
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-print_table() {
-  echo
-  printf '%-9s %-8s %s\n' leg time tests
-  printf '%s\n' "${rows[@]}"
-  add_row total "$(minutes $((SECONDS - run_start)))" ""
-  printf '%s\n' "${rows[-1]}"
-  echo "$1"
-}
-
-# Runs one leg with errexit of its own, its output also in its log; stops the run if it fails.
+# Runs one leg with errexit of its own into its log, and records its time, test count and status
+# in <leg>.result for the table.
 run_leg() {
   local leg=$1 start=$SECONDS status
-  echo "== $leg leg"
+  echo "== $leg leg started"
   set +e
-  (set -e; "leg_$leg") 2>&1 | tee "$logs/$leg.log"
-  status=${PIPESTATUS[0]}
+  (set -e; "leg_$leg") >"$logs/$leg.log" 2>&1
+  status=$?
   set -e
-  add_row "$leg" "$(minutes $((SECONDS - start)))" "$(test_count "$logs/$leg.log")"
+  local time tests
+  time=$(minutes $((SECONDS - start)))
+  tests=$(test_count "$logs/$leg.log")
+  echo "$time $status $tests" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
-    print_table "FAILED: the $leg leg (exit status $status; its output is in $logs/$leg.log)"
-    exit "$status"
+    echo "== $leg leg FAILED after $time (exit status $status); the end of $logs/$leg.log:"
+    tail -n 150 "$logs/$leg.log"
+    return "$status"
   fi
+  echo "== $leg leg passed in $time ($tests tests)"
 }
 
+run_lane() {
+  local leg
+  for leg in "$@"; do
+    run_leg "$leg" || return
+  done
+}
+
+# The lanes run as jobs of their own process groups, so that one lane can be stopped whole.
+lanes=()
+stop_lanes() {
+  local lane
+  for lane in "${lanes[@]}"; do
+    kill -TERM -- "-$lane" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+trap 'stop_lanes; exit 130' INT TERM HUP
+
+# The table of legs, in their order, from the legs' records; its last line is the verdict.
+print_table() {
+  local verdict="all legs passed" leg took status tests
+  echo
+  printf '%-9s %-8s %s\n' leg time tests
+  for leg in installs native browser release fuzz windows; do
+    if [ -f "$logs/$leg.result" ]; then
+      read -r took status tests <"$logs/$leg.result"
+      if [ "$status" -ne 0 ] && [[ $verdict != FAILED* ]]; then
+        verdict="FAILED: the $leg leg (exit status $status; its output is in $logs/$leg.log)"
+      fi
+    elif [ "$leg" = windows ] && [ -n "$windows_note" ]; then
+      took=skipped tests=-
+    else
+      took="not run" tests=-
+    fi
+    printf '%-9s %-8s %s\n' "$leg" "$took" "$tests" | sed 's/ *$//'
+  done
+  printf '%-9s %s\n' total "$(minutes $((SECONDS - run_start)))"
+  if [[ $verdict != FAILED* ]] && [ -n "$windows_note" ]; then
+    verdict=$windows_note
+  fi
+  echo "$verdict"
+  [[ $verdict != FAILED* ]]
+}
+
+rm -rf "$logs"
 mkdir -p "$logs"
 run_start=$SECONDS
-run_leg installs
-run_leg native
-run_leg browser
-run_leg release
-run_leg fuzz
+windows_note=""
+if ! run_leg installs; then
+  print_table
+  exit 1
+fi
+second_lane=(release fuzz windows)
 if ! scripts/install-deps.sh --check windows; then
   if [ "${CI:-}" = true ]; then
     echo "the Windows leg's packages could not be installed; CI runs every leg" >&2
-    add_row windows 0:00 "-"
-    print_table "FAILED: the windows leg (its packages could not be installed)"
-    exit 1
+    echo "its packages could not be installed" >"$logs/windows.log"
+    echo "0:00 1 -" >"$logs/windows.result"
+  else
+    echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
+    windows_note="all legs that ran passed; the windows leg was skipped"
   fi
-  echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
-  add_row windows skipped "-"
-  print_table "all legs that ran passed; the windows leg was skipped"
-  exit 0
+  second_lane=(release fuzz)
 fi
-run_leg windows
-print_table "all legs passed"
+
+set -m
+run_lane native browser &
+lanes+=($!)
+run_lane "${second_lane[@]}" &
+lanes+=($!)
+set +m
+for _ in "${lanes[@]}"; do
+  if ! wait -n; then
+    stop_lanes
+    break
+  fi
+done
+print_table
