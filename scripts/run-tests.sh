@@ -72,31 +72,39 @@ test_count() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Runs one leg with errexit of its own into its log, and records its time, test count and status
-# in <leg>.result for the table.
+# Runs one leg with errexit of its own into its log, and records its time, status and test count
+# in <leg>.result for the table. Never called where errexit is ignored (after `if`, `||`, `!`),
+# which would ignore the leg's own errexit too.
 run_leg() {
-  local leg=$1 start=$SECONDS status
+  local leg=$1 start=$SECONDS status took tests
   echo "== $leg leg started"
   set +e
   (set -e; "leg_$leg") >"$logs/$leg.log" 2>&1
   status=$?
   set -e
-  local time tests
-  time=$(minutes $((SECONDS - start)))
+  took=$(minutes $((SECONDS - start)))
   tests=$(test_count "$logs/$leg.log")
-  echo "$time $status $tests" >"$logs/$leg.result"
+  echo "$took $status $tests" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
-    echo "== $leg leg FAILED after $time (exit status $status); the end of $logs/$leg.log:"
+    echo "== $leg leg FAILED after $took (exit status $status); the end of $logs/$leg.log:"
     tail -n 150 "$logs/$leg.log"
-    return "$status"
+  else
+    [ "$tests" = - ] && tests="" || tests=" ($tests tests)"
+    echo "== $leg leg passed in $took$tests"
   fi
-  echo "== $leg leg passed in $time ($tests tests)"
+}
+
+leg_passed() {
+  local took status
+  read -r took status _ <"$logs/$1.result"
+  [ "$status" -eq 0 ]
 }
 
 run_lane() {
   local leg
   for leg in "$@"; do
-    run_leg "$leg" || return
+    run_leg "$leg"
+    leg_passed "$leg" || return 1
   done
 }
 
@@ -141,7 +149,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 run_start=$SECONDS
 windows_note=""
-if ! run_leg installs; then
+run_leg installs
+if ! leg_passed installs; then
   print_table
   exit 1
 fi
