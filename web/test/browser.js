@@ -37,9 +37,8 @@ export async function openPlayground(options = {}) {
   return { browser, context, url, close };
 }
 
-// A page that reports console errors, page errors and failed requests into `problems`, opened
-// at `url` and ready with frame 0 placed.
-export async function openPage(context, url, problems = []) {
+// A new page that reports console errors, page errors and failed requests into `problems`.
+export async function watchedPage(context, problems = []) {
   const page = await context.newPage();
   page.setDefaultTimeout(120000); // a loaded machine draws a few frames a second
   page.on('console', (message) => {
@@ -50,6 +49,12 @@ export async function openPage(context, url, problems = []) {
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
   });
+  return page;
+}
+
+// A watched page opened at `url` and ready with frame 0 placed.
+export async function openPage(context, url, problems = []) {
+  const page = await watchedPage(context, problems);
   await page.goto(url);
   await page.waitForSelector('body[data-ready="yes"]');
   await page.waitForFunction(() => window.tarvexPlayground.tableLines().length >= 1);
