@@ -37,8 +37,9 @@ export async function openPlayground(options = {}) {
   return { browser, context, url, close };
 }
 
-// A new page that reports console errors, page errors and failed requests into `problems`.
-export async function watchedPage(context, problems = []) {
+// A page that reports console errors, page errors and failed requests into `problems`, opened
+// at `url` and ready with frame 0 placed.
+export async function openPage(context, url, problems = []) {
   const page = await context.newPage();
   page.setDefaultTimeout(120000); // a loaded machine draws a few frames a second
   page.on('console', (message) => {
@@ -49,12 +50,6 @@ export async function watchedPage(context, problems = []) {
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
   });
-  return page;
-}
-
-// A watched page opened at `url` and ready with frame 0 placed.
-export async function openPage(context, url, problems = []) {
-  const page = await watchedPage(context, problems);
   await page.goto(url);
   await page.waitForSelector('body[data-ready="yes"]');
   await page.waitForFunction(() => window.tarvexPlayground.tableLines().length >= 1);

@@ -4,7 +4,7 @@
 // own, all in one browser whose pages report into the session's problems.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { nativeRows, openPage, openPlayground, waitForReplay, watchedPage } from './browser.js';
+import { nativeRows, openPage, openPlayground, waitForReplay } from './browser.js';
 
 // The arguments of a copied command line: words, and "quoted words".
 function commandArguments(line) {
@@ -35,21 +35,18 @@ describe('shared flights', () => {
     await browser?.close();
   });
 
-  // A fresh page at `link`, its flight replayed; it reports into the session's problems and
-  // closes when row `t` ends.
+  // A fresh page at `link`, frame 0 placed and its flight replayed; it reports into the
+  // session's problems and closes when row `t` ends.
   async function openFresh(t, link) {
-    const page = await watchedPage(browser.context, problems);
+    const page = await openPage(browser.context, link, problems);
     t.after(() => page.close());
-    await page.goto(link);
-    await page.waitForSelector('body[data-ready="yes"]');
     return { page, rows: await waitForReplay(page) };
   }
 
   describe('each row in pages of its own', { concurrency: rowsAtOnce }, () => {
     test('a flown flight: its link replays in a fresh page to the row of its command',
          async (t) => {
-      const page = await openPage(browser.context, browser.url, problems);
-      t.after(() => page.close());
+      const { page } = await openFresh(t, browser.url);
       await page.check('#drift');
       for (const key of ['End', 'ArrowUp', 'ArrowUp', 'ArrowLeft', 'Home', 'ArrowRight',
                          'ArrowDown', 'ArrowDown']) {
