@@ -9,4 +9,7 @@ scripts/install-deps.sh web
 scripts/build-playground.sh
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target tarvex-host tarvex_plugin native_call_record
-node --test web/test/*.test.mjs
+# The files at once, each with its own browser and server: most of their time is spent waiting
+# for frames, and node would run only one file at a time on two cores.
+tests=(web/test/*.test.mjs)
+node --test --test-concurrency="${#tests[@]}" "${tests[@]}"

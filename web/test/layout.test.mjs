@@ -85,126 +85,134 @@ function layoutFaults(boxes, viewport) {
   return faults;
 }
 
-for (const viewport of viewports) {
-  const { width, height, ...device } = viewport;
-  describe(`layout at ${width}x${height}${viewport.hasTouch ? ', touch' : ''}`, () => {
+// Viewports at once, each in a browser of its own: the demo replay is paced by drawn frames, and
+// more browsers than this only share the cores. The rows of one viewport share its page, so they
+// run in turn.
+const browsersAtOnce = 3;
+
+describe('the page on every viewport', { concurrency: browsersAtOnce }, () => {
+  for (const viewport of viewports) {
+    const { width, height, ...device } = viewport;
+    const name = `layout at ${width}x${height}${viewport.hasTouch ? ', touch' : ''}`;
+    describe(name, { concurrency: false }, () => {
+      let browser;
+      let page;
+      const problems = [];
+      const assertLayout = async (state) => {
+        const faults = layoutFaults(await page.evaluate(readBoxes), viewport);
+        assert.deepEqual(faults, [], `${state}: ${faults.join('; ')}`);
+      };
+
+      before(async () => {
+        browser = await openPlayground({ viewport: { width, height }, ...device });
+        page = await openPage(browser.context, browser.url, problems);
+      });
+
+      after(async () => {
+        await browser?.close();
+      });
+
+      test('nothing overlaps or leaves the viewport, the panel folded or not', async () => {
+        const toggle = page.locator('#hud-toggle');
+        const small = width <= 700 || height <= 500;
+        assert.equal(await toggle.getAttribute('aria-expanded'), small ? 'false' : 'true',
+                     'the panel starts folded on small screens only');
+        await assertLayout('as loaded');
+        if (small) await toggle.click();
+        await assertLayout('panel unfolded');
+        await page.click('summary');
+        await assertLayout('frame table open');
+        await page.click('summary');
+        await toggle.click();
+        assert.equal(await toggle.getAttribute('aria-expanded'), 'false');
+        await assertLayout('panel folded');
+        if (!small) await toggle.click();
+      });
+
+      test('after the demo and with a message shown, nothing overlaps either', async () => {
+        await page.click('#demo');
+        await waitForReplay(page);
+        await page.click('#copy-link');
+        await page.waitForFunction(() => document.querySelector('#notice-notes').textContent);
+        await assertLayout('link shown');
+        await page.click('#notice-close');
+        const screenshot = resolve(screenshotFolder, `playground-${width}x${height}.png`);
+        await page.screenshot({ path: screenshot, scale: 'css' });
+        assert.deepEqual(problems, []);
+      });
+    });
+  }
+
+  describe('keyboard and screen readers', { concurrency: false }, () => {
     let browser;
     let page;
-    const problems = [];
-    const assertLayout = async (state) => {
-      const faults = layoutFaults(await page.evaluate(readBoxes), viewport);
-      assert.deepEqual(faults, [], `${state}: ${faults.join('; ')}`);
-    };
 
     before(async () => {
-      browser = await openPlayground({ viewport: { width, height }, ...device });
-      page = await openPage(browser.context, browser.url, problems);
+      browser = await openPlayground({ viewport: { width: 1280, height: 800 } });
+      page = await openPage(browser.context, browser.url);
     });
 
     after(async () => {
       await browser?.close();
     });
 
-    test('nothing overlaps or leaves the viewport, the panel folded or not', async () => {
-      const toggle = page.locator('#hud-toggle');
-      const small = width <= 700 || height <= 500;
-      assert.equal(await toggle.getAttribute('aria-expanded'), small ? 'false' : 'true',
-                   'the panel starts folded on small screens only');
-      await assertLayout('as loaded');
-      if (small) await toggle.click();
-      await assertLayout('panel unfolded');
-      await page.click('summary');
-      await assertLayout('frame table open');
-      await page.click('summary');
-      await toggle.click();
-      assert.equal(await toggle.getAttribute('aria-expanded'), 'false');
-      await assertLayout('panel folded');
-      if (!small) await toggle.click();
-    });
-
-    test('after the demo and with a message shown, nothing overlaps either', async () => {
-      await page.click('#demo');
-      await waitForReplay(page);
-      await page.click('#copy-link');
-      await page.waitForFunction(() => document.querySelector('#notice-notes').textContent);
-      await assertLayout('link shown');
-      await page.click('#notice-close');
-      await page.screenshot({ path: resolve(screenshotFolder, `playground-${width}x${height}.png`),
-                             scale: 'css' });
-      assert.deepEqual(problems, []);
-    });
-  });
-}
-
-describe('keyboard and screen readers', () => {
-  let browser;
-  let page;
-
-  before(async () => {
-    browser = await openPlayground({ viewport: { width: 1280, height: 800 } });
-    page = await openPage(browser.context, browser.url);
-  });
-
-  after(async () => {
-    await browser?.close();
-  });
-
-  test('Tab reaches every control, each with a name and a visible focus', async () => {
-    const controls = await page.evaluate(() =>
-      [...document.querySelectorAll('button, summary, input, [tabindex="0"]')]
-        .filter((element) => element.checkVisibility())
-        .map((element) => element.id || element.getAttribute('aria-label') ||
-                          element.textContent.trim()));
-    const reached = [];
-    for (let press = 0; press < controls.length + 2; ++press) {
-      await page.keyboard.press('Tab');
-      reached.push(await page.evaluate(() => {
-        const element = document.activeElement;
-        if (element === document.body) return { key: null };
-        const style = getComputedStyle(element);
-        const label = element.labels?.[0]?.textContent.trim();
-        return {
-          key: element.id || element.getAttribute('aria-label') || element.textContent.trim(),
-          name: (element.getAttribute('aria-label') || label || element.textContent).trim(),
-          outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
-          focusVisible: element.matches(':focus-visible'),
-        };
-      }));
-    }
-    const keys = reached.map((item) => item.key);
-    assert.deepEqual(controls.filter((control) => !keys.includes(control)), [],
-                     'controls Tab does not reach');
-    for (const item of reached.filter((each) => each.key)) {
-      assert.ok(item.name, `${item.key} has no name`);
-      assert.ok(item.focusVisible && item.outline, `${item.key} shows no focus`);
-    }
-  });
-
-  test('Enter on a focused key button sends its key', async () => {
-    const rows = await page.evaluate(() => window.tarvexPlayground.tableLines().length);
-    await page.focus('button[data-code="79"]');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction((count) =>
-      window.tarvexPlayground.tableLines().length === count + 1, rows);
-    assert.match(await page.evaluate(() => window.tarvexPlayground.tableLines().at(-1)),
-                 /^\s+\d+\s+end\s+yes/);
-  });
-
-  test('the arrow keys fly the camera after a button was clicked', async () => {
-    const lines = () => page.evaluate(() => window.tarvexPlayground.tableLines());
-    const nextFrames = () => page.evaluate(() => new Promise((done) =>
-      requestAnimationFrame(() => requestAnimationFrame(() => done()))));
-    for (const button of ['#restart', '#hud-toggle', '#drift', 'button[data-code="71"]']) {
-      await page.click(button);
-      if (button === '#restart') {
-        await page.waitForFunction(() => window.tarvexPlayground.tableLines().length === 1);
+    test('Tab reaches every control, each with a name and a visible focus', async () => {
+      const controls = await page.evaluate(() =>
+        [...document.querySelectorAll('button, summary, input, [tabindex="0"]')]
+          .filter((element) => element.checkVisibility())
+          .map((element) => element.id || element.getAttribute('aria-label') ||
+                            element.textContent.trim()));
+      const reached = [];
+      for (let press = 0; press < controls.length + 2; ++press) {
+        await page.keyboard.press('Tab');
+        reached.push(await page.evaluate(() => {
+          const element = document.activeElement;
+          if (element === document.body) return { key: null };
+          const style = getComputedStyle(element);
+          const label = element.labels?.[0]?.textContent.trim();
+          return {
+            key: element.id || element.getAttribute('aria-label') || element.textContent.trim(),
+            name: (element.getAttribute('aria-label') || label || element.textContent).trim(),
+            outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+            focusVisible: element.matches(':focus-visible'),
+          };
+        }));
       }
-      await nextFrames();
-      const rows = (await lines()).length;
-      await page.keyboard.press('ArrowUp');
+      const keys = reached.map((item) => item.key);
+      assert.deepEqual(controls.filter((control) => !keys.includes(control)), [],
+                       'controls Tab does not reach');
+      for (const item of reached.filter((each) => each.key)) {
+        assert.ok(item.name, `${item.key} has no name`);
+        assert.ok(item.focusVisible && item.outline, `${item.key} shows no focus`);
+      }
+    });
+
+    test('Enter on a focused key button sends its key', async () => {
+      const rows = await page.evaluate(() => window.tarvexPlayground.tableLines().length);
+      await page.focus('button[data-code="79"]');
+      await page.keyboard.press('Enter');
       await page.waitForFunction((count) =>
-        window.tarvexPlayground.tableLines().length > count, rows);
-      assert.match((await lines()).at(-1), /^\s+\d+\s+up\s+yes/, `after a click on ${button}`);
-    }
+        window.tarvexPlayground.tableLines().length === count + 1, rows);
+      assert.match(await page.evaluate(() => window.tarvexPlayground.tableLines().at(-1)),
+                   /^\s+\d+\s+end\s+yes/);
+    });
+
+    test('the arrow keys fly the camera after a button was clicked', async () => {
+      const lines = () => page.evaluate(() => window.tarvexPlayground.tableLines());
+      const nextFrames = () => page.evaluate(() => new Promise((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+      for (const button of ['#restart', '#hud-toggle', '#drift', 'button[data-code="71"]']) {
+        await page.click(button);
+        if (button === '#restart') {
+          await page.waitForFunction(() => window.tarvexPlayground.tableLines().length === 1);
+        }
+        await nextFrames();
+        const rows = (await lines()).length;
+        await page.keyboard.press('ArrowUp');
+        await page.waitForFunction((count) =>
+          window.tarvexPlayground.tableLines().length > count, rows);
+        assert.match((await lines()).at(-1), /^\s+\d+\s+up\s+yes/, `after a click on ${button}`);
+      }
+    });
   });
 });
