@@ -102,6 +102,7 @@ leg_passed() {
 
 run_lane() {
   local leg
+  set +m # the lane's commands stay in its process group
   for leg in "$@"; do
     run_leg "$leg"
     leg_passed "$leg" || return 1
