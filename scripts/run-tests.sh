@@ -9,7 +9,8 @@
 # build/test-logs/<leg>.log; a line says when each leg starts and ends. When the Windows packages
 # are missing and cannot be installed, the Windows leg is skipped with a message, except under CI,
 # which runs every leg. A failing leg's log is shown and the other lane stopped; the run ends with
-# a table of each leg's time and test count, and its last line names the failing leg.
+# a table of each leg's wall time, processor time and test count, and its last line names the
+# failing leg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -72,19 +73,32 @@ test_count() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
+# Seconds of processor time (user and system) this shell's finished children have used so far.
+children_cpu_seconds() {
+  times >"$logs/.times.$BASHPID"
+  awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; ++i) { split($i, part, /[ms]/); total += part[1] * 60 + part[2] }
+    printf "%d\n", total
+  }' "$logs/.times.$BASHPID"
+  rm -f "$logs/.times.$BASHPID"
+}
+
 # Runs one leg with errexit of its own into its log, and records its time, status and test count
 # in <leg>.result for the table. Never called where errexit is ignored (after `if`, `||`, `!`),
 # which would ignore the leg's own errexit too.
 run_leg() {
-  local leg=$1 start=$SECONDS status took tests
+  local leg=$1 start=$SECONDS cpu_start status took cpu tests
   echo "== $leg leg started"
+  cpu_start=$(children_cpu_seconds)
   set +e
   (set -e; "leg_$leg") >"$logs/$leg.log" 2>&1
   status=$?
   set -e
   took=$(minutes $((SECONDS - start)))
+  cpu=$(minutes $(($(children_cpu_seconds) - cpu_start)))
   tests=$(test_count "$logs/$leg.log")
-  echo "$took $status $tests" >"$logs/$leg.result"
+  echo "$took $cpu $status $tests" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
     echo "== $leg leg FAILED after $took (exit status $status); the end of $logs/$leg.log:"
     tail -n 150 "$logs/$leg.log"
@@ -95,8 +109,8 @@ run_leg() {
 }
 
 leg_passed() {
-  local took status
-  read -r took status _ <"$logs/$1.result"
+  local took cpu status
+  read -r took cpu status _ <"$logs/$1.result"
   [ "$status" -eq 0 ]
 }
 
@@ -122,23 +136,24 @@ trap 'stop_lanes; exit 130' INT TERM HUP
 
 # The table of legs, in their order, from the legs' records; its last line is the verdict.
 print_table() {
-  local verdict="all legs passed" leg took status tests
+  local verdict="all legs passed" leg took cpu status tests
   echo
-  printf '%-9s %-8s %s\n' leg time tests
+  printf '%-9s %-8s %-8s %s\n' leg time cpu tests
   for leg in installs native browser release fuzz windows; do
     if [ -f "$logs/$leg.result" ]; then
-      read -r took status tests <"$logs/$leg.result"
+      read -r took cpu status tests <"$logs/$leg.result"
       if [ "$status" -ne 0 ] && [[ $verdict != FAILED* ]]; then
         verdict="FAILED: the $leg leg (exit status $status; its output is in $logs/$leg.log)"
       fi
     elif [ "$leg" = windows ] && [ -n "$windows_note" ]; then
-      took=skipped tests=-
+      took=skipped cpu=- tests=-
     else
-      took="not run" tests=-
+      took="not run" cpu=- tests=-
     fi
-    printf '%-9s %-8s %s\n' "$leg" "$took" "$tests" | sed 's/ *$//'
+    printf '%-9s %-8s %-8s %s\n' "$leg" "$took" "$cpu" "$tests" | sed 's/ *$//'
   done
-  printf '%-9s %s\n' total "$(minutes $((SECONDS - run_start)))"
+  printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" \
+    "$(minutes "$(children_cpu_seconds)")"
   if [[ $verdict != FAILED* ]] && [ -n "$windows_note" ]; then
     verdict=$windows_note
   fi
@@ -160,7 +175,7 @@ if ! scripts/install-deps.sh --check windows; then
   if [ "${CI:-}" = true ]; then
     echo "the Windows leg's packages could not be installed; CI runs every leg" >&2
     echo "its packages could not be installed" >"$logs/windows.log"
-    echo "0:00 1 -" >"$logs/windows.result"
+    echo "0:00 0:00 1 -" >"$logs/windows.result"
   else
     echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
     windows_note="all legs that ran passed; the windows leg was skipped"
