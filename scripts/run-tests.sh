@@ -73,12 +73,18 @@ test_count() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Seconds of processor time (user and system) this shell's finished children have used so far.
-children_cpu_seconds() {
-  times >"$logs/.times.$BASHPID"
-  awk 'NR == 2 {
+# Sets cpu_seconds to the processor time (user and system) this shell's finished children have
+# used so far. It runs in this shell: a command substitution's subshell has no children yet.
+read_children_cpu() {
+  local file=$logs/.times.$BASHPID
+  times >"$file"
+  cpu_seconds=$(awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; ++i) { split($i, part, /[ms]/); total += part[1] * 60 + part[2] }
+    printf "%d\n", total
+  }' "$file")
+  rm -f "$file"
+}
     printf "%d\n", total
   }' "$logs/.times.$BASHPID"
   rm -f "$logs/.times.$BASHPID"
@@ -90,13 +96,15 @@ children_cpu_seconds() {
 run_leg() {
   local leg=$1 start=$SECONDS cpu_start status took cpu tests
   echo "== $leg leg started"
-  cpu_start=$(children_cpu_seconds)
+  read_children_cpu
+  cpu_start=$cpu_seconds
   set +e
   (set -e; "leg_$leg") >"$logs/$leg.log" 2>&1
   status=$?
   set -e
   took=$(minutes $((SECONDS - start)))
-  cpu=$(minutes $(($(children_cpu_seconds) - cpu_start)))
+  read_children_cpu
+  cpu=$(minutes $((cpu_seconds - cpu_start)))
   tests=$(test_count "$logs/$leg.log")
   echo "$took $cpu $status $tests" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
@@ -152,8 +160,8 @@ print_table() {
     fi
     printf '%-9s %-8s %-8s %s\n' "$leg" "$took" "$cpu" "$tests" | sed 's/ *$//'
   done
-  printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" \
-    "$(minutes "$(children_cpu_seconds)")"
+  read_children_cpu
+  printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" "$(minutes "$cpu_seconds")"
   if [[ $verdict != FAILED* ]] && [ -n "$windows_note" ]; then
     verdict=$windows_note
   fi
