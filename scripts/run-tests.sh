@@ -85,10 +85,6 @@ read_children_cpu() {
   }' "$file")
   rm -f "$file"
 }
-    printf "%d\n", total
-  }' "$logs/.times.$BASHPID"
-  rm -f "$logs/.times.$BASHPID"
-}
 
 # Runs one leg with errexit of its own into its log, and records its time, status and test count
 # in <leg>.result for the table. Never called where errexit is ignored (after `if`, `||`, `!`),
@@ -155,6 +151,8 @@ print_table() {
       fi
     elif [ "$leg" = windows ] && [ -n "$windows_note" ]; then
       took=skipped cpu=- tests=-
+    elif [ -f "$logs/$leg.log" ]; then
+      took=stopped cpu=- tests=-
     else
       took="not run" cpu=- tests=-
     fi
