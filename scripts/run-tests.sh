@@ -2,15 +2,11 @@
 # Builds and runs every test, leg by leg: the packages of all legs in one install; the native leg
 # with sanitizers; the playground in headless chromium against the native build; the unit suites
 # and validate against the optimised native build that ships (no sanitizers); a short bounded run
-# of the fuzz targets built with clang; the Windows leg (Tarvex_v1.0.dll and the tests under
-# Wine). After the install the legs run in two lanes side by side, so that one lane's compiles
-# fill the time the other spends waiting on its tests: native then browser (which drives the
-# native build), and release, fuzz, then Windows. Each leg's output goes to
-# build/test-logs/<leg>.log; a line says when each leg starts and ends. When the Windows packages
-# are missing and cannot be installed, the Windows leg is skipped with a message, except under CI,
-# which runs every leg. A failing leg's log is shown and the other lane stopped; the run ends with
-# a table of each leg's wall time, processor time and test count, and its last line names the
-# failing leg.
+# of the fuzz targets built with clang; then the Windows leg (Tarvex_v1.0.dll and the tests under
+# Wine). When the Windows packages are missing and cannot be installed, the Windows leg is skipped
+# with a message, except under CI, which runs every leg. The run stops at the first leg that
+# fails and ends with a table of each leg's wall time, processor time and test count; its last
+# line names the failing leg. Each leg's output is also kept in build/test-logs/<leg>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -86,57 +82,26 @@ read_children_cpu() {
   rm -f "$file"
 }
 
-# Runs one leg with errexit of its own into its log, and records its time, status and test count
-# in <leg>.result for the table. Never called where errexit is ignored (after `if`, `||`, `!`),
-# which would ignore the leg's own errexit too.
+# Runs one leg with errexit of its own, its output also in its log, and records its wall time,
+# processor time, status and test count in <leg>.result for the table.
 run_leg() {
-  local leg=$1 start=$SECONDS cpu_start status took cpu tests
-  echo "== $leg leg started"
+  local leg=$1 start=$SECONDS cpu_start status took cpu
+  echo "== $leg leg"
   read_children_cpu
   cpu_start=$cpu_seconds
   set +e
-  (set -e; "leg_$leg") >"$logs/$leg.log" 2>&1
-  status=$?
+  (set -e; "leg_$leg") 2>&1 | tee "$logs/$leg.log"
+  status=${PIPESTATUS[0]}
   set -e
   took=$(minutes $((SECONDS - start)))
   read_children_cpu
   cpu=$(minutes $((cpu_seconds - cpu_start)))
-  tests=$(test_count "$logs/$leg.log")
-  echo "$took $cpu $status $tests" >"$logs/$leg.result"
+  echo "$took $cpu $status $(test_count "$logs/$leg.log")" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
-    echo "== $leg leg FAILED after $took (exit status $status); the end of $logs/$leg.log:"
-    tail -n 150 "$logs/$leg.log"
-  else
-    [ "$tests" = - ] && tests="" || tests=" ($tests tests)"
-    echo "== $leg leg passed in $took$tests"
+    print_table || true
+    exit "$status"
   fi
 }
-
-leg_passed() {
-  local took cpu status
-  read -r took cpu status _ <"$logs/$1.result"
-  [ "$status" -eq 0 ]
-}
-
-run_lane() {
-  local leg
-  set +m # the lane's commands stay in its process group
-  for leg in "$@"; do
-    run_leg "$leg"
-    leg_passed "$leg" || return 1
-  done
-}
-
-# The lanes run as jobs of their own process groups, so that one lane can be stopped whole.
-lanes=()
-stop_lanes() {
-  local lane
-  for lane in "${lanes[@]}"; do
-    kill -TERM -- "-$lane" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-}
-trap 'stop_lanes; exit 130' INT TERM HUP
 
 # The table of legs, in their order, from the legs' records; its last line is the verdict.
 print_table() {
@@ -151,8 +116,6 @@ print_table() {
       fi
     elif [ "$leg" = windows ] && [ -n "$windows_note" ]; then
       took=skipped cpu=- tests=-
-    elif [ -f "$logs/$leg.log" ]; then
-      took=stopped cpu=- tests=-
     else
       took="not run" cpu=- tests=-
     fi
@@ -172,33 +135,22 @@ mkdir -p "$logs"
 run_start=$SECONDS
 windows_note=""
 run_leg installs
-if ! leg_passed installs; then
-  print_table
-  exit 1
-fi
-second_lane=(release fuzz windows)
+run_leg native
+run_leg browser
+run_leg release
+run_leg fuzz
 if ! scripts/install-deps.sh --check windows; then
   if [ "${CI:-}" = true ]; then
     echo "the Windows leg's packages could not be installed; CI runs every leg" >&2
     echo "its packages could not be installed" >"$logs/windows.log"
     echo "0:00 0:00 1 -" >"$logs/windows.result"
-  else
-    echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
-    windows_note="all legs that ran passed; the windows leg was skipped"
+    print_table || true
+    exit 1
   fi
-  second_lane=(release fuzz)
+  echo "Windows leg skipped: its packages are missing (run as root to install them)" >&2
+  windows_note="all legs that ran passed; the windows leg was skipped"
+  print_table
+  exit 0
 fi
-
-set -m
-run_lane native browser &
-lanes+=($!)
-run_lane "${second_lane[@]}" &
-lanes+=($!)
-set +m
-for _ in "${lanes[@]}"; do
-  if ! wait -n; then
-    stop_lanes
-    break
-  fi
-done
+run_leg windows
 print_table
