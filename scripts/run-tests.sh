@@ -72,7 +72,7 @@ minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 # Sets cpu_seconds to the processor time (user and system) this shell's finished children have
 # used so far. It runs in this shell: a command substitution's subshell has no children yet.
 read_children_cpu() {
-  local file=$logs/.times.$BASHPID
+  local file=$logs/.times
   times >"$file"
   cpu_seconds=$(awk 'NR == 2 {
     total = 0
