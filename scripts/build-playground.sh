@@ -9,5 +9,5 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if ! [ web/node_modules/.package-lock.json -nt web/package-lock.json ]; then
   npm ci --prefix web --ignore-scripts --no-audit --no-fund
 fi
-emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTARVEX_WERROR=ON >/dev/null
+emcmake cmake -G Ninja -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTARVEX_WERROR=ON >/dev/null
 cmake --build build/web -j "$(nproc)"

@@ -6,14 +6,14 @@
 set -euo pipefail
 
 # bubblewrap: the sandbox tarvex-host runs the plug-in's code in.
-native=(cmake make g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev libcli11-dev
-        libncurses-dev valgrind python3 python3-pyte bubblewrap)
+native=(cmake ninja-build ccache g++ clang lld libclang-rt-14-dev googletest libbenchmark-dev
+        libcli11-dev libncurses-dev valgrind python3 python3-pyte bubblewrap)
 # wine64 brings a native wineserver; qemu-user runs Wine's 32-bit loader where the machine cannot
 # run 32-bit x86 code itself; python3-pefile reads the release DLL for its check.
 windows=(g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686 wine64 qemu-user
          python3-pefile)
 # The playground: the plug-in as WebAssembly, and the browser its tests drive.
-web=(cmake make emscripten chromium)
+web=(cmake ninja-build emscripten chromium)
 
 usage() {
   echo "usage: $0 [--check] native|windows|web..." >&2

@@ -12,6 +12,13 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 logs=build/test-logs
 
+# One compiler cache for every build of every checkout on this machine, so a run after a change
+# compiles what changed: paths below the checkout do not count, nor the checkout's own folder
+# (in debug information only), and the tests' precompiled headers are cached too.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cached=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 leg_installs() {
   scripts/install-deps.sh native web windows && return
   # The other legs run without the Windows packages; the Windows leg says why it cannot.
@@ -19,7 +26,7 @@ leg_installs() {
 }
 
 leg_native() {
-  cmake --preset native
+  cmake --preset native "${cached[@]}"
   cmake --build --preset native -j "$jobs"
   ctest --preset native -j "$jobs"
 }
@@ -30,19 +37,19 @@ leg_browser() {
 
 # Only what the release preset's tests run: the GoogleTest programs, the plug-in and tarvex-host.
 leg_release() {
-  cmake --preset release
+  cmake --preset release "${cached[@]}"
   cmake --build --preset release -j "$jobs" --target tarvex_unit_programs tarvex-host
   ctest --preset release -j "$jobs"
 }
 
 leg_fuzz() {
-  cmake --preset fuzz
+  cmake --preset fuzz "${cached[@]}"
   cmake --build --preset fuzz -j "$jobs"
   ctest --preset fuzz
 }
 
 leg_windows() {
-  cmake --preset windows
+  cmake --preset windows "${cached[@]}"
   cmake --build --preset windows -j "$jobs"
   # Wine's first start creates the test prefix; doing it once here gives one plain error if it
   # fails.

@@ -110,7 +110,8 @@ def build_broken_plugin(fault, options):
     target.write_text(text.replace(find, replace))
 
     build = work / "build"
-    configure = ["cmake", "-S", str(copy), "-B", str(build), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+    configure = ["cmake", "-G", "Ninja", "-S", str(copy), "-B", str(build),
+                 "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                  "-DTARVEX_PLUGIN_ONLY=ON", "-DTARVEX_BUILD_TESTS=OFF",
                  # As shipped: an instrumented plug-in would report its own faults.
                  "-DTARVEX_SANITIZE=OFF",
