@@ -14,8 +14,9 @@ logs=build/test-logs
 
 # One compiler cache for every build of every checkout on this machine, so a run after a change
 # compiles what changed: paths below the checkout do not count, nor the checkout's own folder
-# (in debug information only), and the tests' precompiled headers are cached too.
-export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+# (in debug information only), and the tests' precompiled headers are cached too. Depend mode
+# takes the headers from the compiler's own dependency list instead of running the preprocessor.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cached=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
