@@ -10,7 +10,7 @@ native=(cmake ninja-build ccache g++ clang lld libclang-rt-14-dev googletest lib
         libcli11-dev libncurses-dev valgrind python3 python3-pyte bubblewrap)
 # wine64 brings a native wineserver; qemu-user runs Wine's 32-bit loader where the machine cannot
 # run 32-bit x86 code itself; python3-pefile reads the release DLL for its check.
-windows=(g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686 wine64 qemu-user
+windows=(make g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686 wine64 qemu-user
          python3-pefile)
 # The playground: the plug-in as WebAssembly, and the browser its tests drive.
 web=(cmake ninja-build emscripten chromium)

@@ -77,17 +77,13 @@ test_count() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Sets cpu_seconds to the processor time (user and system) this shell's finished children have
-# used so far. It runs in this shell: a command substitution's subshell has no children yet.
-read_children_cpu() {
-  local file=$logs/.times
-  times >"$file"
-  cpu_seconds=$(awk 'NR == 2 {
-    total = 0
-    for (i = 1; i <= 2; ++i) { split($i, part, /[ms]/); total += part[1] * 60 + part[2] }
-    printf "%d\n", total
-  }' "$file")
-  rm -f "$file"
+# Sets cpu_seconds to the processor time the machine has spent busy (user, system, interrupts)
+# since it started: every process counts, chromium's and wineserver's too, which outlive the
+# processes that started them, so a leg's share is its own only on an otherwise idle machine.
+read_machine_cpu() {
+  cpu_seconds=$(awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" {
+    printf "%d\n", ($2 + $3 + $4 + $7 + $8) / hz
+  }' /proc/stat)
 }
 
 # Runs one leg with errexit of its own, its output also in its log, and records its wall time,
@@ -95,14 +91,14 @@ read_children_cpu() {
 run_leg() {
   local leg=$1 start=$SECONDS cpu_start status took cpu
   echo "== $leg leg"
-  read_children_cpu
+  read_machine_cpu
   cpu_start=$cpu_seconds
   set +e
   (set -e; "leg_$leg") 2>&1 | tee "$logs/$leg.log"
   status=${PIPESTATUS[0]}
   set -e
   took=$(minutes $((SECONDS - start)))
-  read_children_cpu
+  read_machine_cpu
   cpu=$(minutes $((cpu_seconds - cpu_start)))
   echo "$took $cpu $status $(test_count "$logs/$leg.log")" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
@@ -129,8 +125,9 @@ print_table() {
     fi
     printf '%-9s %-8s %-8s %s\n' "$leg" "$took" "$cpu" "$tests" | sed 's/ *$//'
   done
-  read_children_cpu
-  printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" "$(minutes "$cpu_seconds")"
+  read_machine_cpu
+  printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" \
+         "$(minutes $((cpu_seconds - run_cpu_start)))"
   if [[ $verdict != FAILED* ]] && [ -n "$windows_note" ]; then
     verdict=$windows_note
   fi
@@ -141,6 +138,8 @@ print_table() {
 rm -rf "$logs"
 mkdir -p "$logs"
 run_start=$SECONDS
+read_machine_cpu
+run_cpu_start=$cpu_seconds
 windows_note=""
 run_leg installs
 run_leg native
