@@ -26,6 +26,7 @@ const state = {
   host: null, log: new FlightLog(), frameCount: 0, driftFrom: null, replay: null,
   report: null, trail: [], pendingKeyMs: 0, samples: [], figures: null, loads: 0,
   settings: usualSettings(), clockZeroUs: 0, replaysLoading: 0, rowsAdded: false, shares: 0,
+  viewDrawn: null,
 };
 
 // HostClock: microseconds of the page's clock since the plug-in was loaded, modulo 2^32.
@@ -68,6 +69,7 @@ async function restart() {
   state.driftFrom = state.driftFrom === null ? null : 0;
   state.trail = [];
   state.clockZeroUs = Math.floor(performance.now() * 1000);
+  state.viewDrawn = null;
   world.clearTrail();
   hud.showRows(state.log);
   document.querySelector('[data-field="label"]').textContent = host.label;
@@ -168,6 +170,14 @@ function measure(now, pluginMs) {
 
 function resize() {
   world.resize(canvas.clientWidth, canvas.clientHeight);
+  state.viewDrawn = null;
+}
+
+// What a drawing of the view and the map shows.
+function viewShown() {
+  const { lastCamera: camera, lastTarget: target, report, trail } = state;
+  return [camera.x, camera.y, camera.z, ...report.angles, target.x, target.y, target.z,
+          trail.length].join();
 }
 
 function frame(now) {
@@ -177,9 +187,14 @@ function frame(now) {
   if (state.rowsAdded) hud.showRows(state.log);
   state.rowsAdded = false;
   if (state.report) {
-    world.draw(state.lastCamera, state.report.angles, state.lastTarget);
     hud.show(state.report, state.log, state.figures);
-    hud.drawMap(state.trail, state.lastTarget, state.lastCamera, state.report.angles);
+    // Drawn again only when it changed: a page left alone costs the device next to nothing.
+    const view = viewShown();
+    if (view !== state.viewDrawn) {
+      world.draw(state.lastCamera, state.report.angles, state.lastTarget);
+      hud.drawMap(state.trail, state.lastTarget, state.lastCamera, state.report.angles);
+      state.viewDrawn = view;
+    }
   }
 }
 
