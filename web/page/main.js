@@ -279,6 +279,7 @@ window.tarvexPlayground = {
   tableLines: () => state.log.lines(),
   replayRunning: () => state.replay !== null || state.replaysLoading > 0,
   figures: () => state.figures,
+  drawnViews: () => world.drawCount,
   recordFlight,
 };
 

@@ -95,6 +95,7 @@ export class World {
     this.trail.frustumCulled = false;
     this.trailLength = 0;
     this.scene.add(this.trail);
+    this.drawCount = 0;
   }
 
   resize(width, height) {
@@ -135,5 +136,6 @@ export class World {
     this.camera.lookAt(this.camera.position.clone().add(viewDirection(angles)));
     this.extendTrail(camera);
     this.renderer.render(this.scene, this.camera);
+    this.drawCount += 1;
   }
 }

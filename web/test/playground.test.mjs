@@ -118,6 +118,27 @@ describe('playground in Chromium', () => {
     assert.ok(share > 0.05, `only ${(100 * share).toFixed(2)} % of the view changed`);
   });
 
+  test('left alone the page draws nothing; a key or a resize draws the view again', async () => {
+    const drawnViews = () => page.evaluate(() => window.tarvexPlayground.drawnViews());
+    const framesPass = (count) => page.evaluate((left) => new Promise((done) => {
+      const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+      requestAnimationFrame(next);
+    }), count);
+    await framesPass(5);
+    const idle = await drawnViews();
+    await framesPass(30);
+    assert.equal(await drawnViews(), idle, 'views drawn while nothing changed');
+    await pressAndWait(page, 'ArrowLeft');
+    assert.ok(await drawnViews() > idle, 'the key drew no view');
+    const keyed = await drawnViews();
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await framesPass(5);
+    assert.ok(await drawnViews() > keyed, 'the resize drew no view');
+    await page.setViewportSize({ width: 1280, height: 720 });
+    await framesPass(5);
+    assertBeaconAtCentre(await screenshotPixels(page));
+  });
+
   test('the demo button flies the native demo and ends on its last line', async (t) => {
     const expected = nativeRows();
     await page.click('#demo');
