@@ -50,11 +50,17 @@ leg_fuzz() {
 }
 
 leg_windows() {
+  local built=0 wine_started=0 wine_start
   cmake --preset windows "${cached[@]}"
-  cmake --build --preset windows -j "$jobs"
-  # Wine's first start creates the test prefix; doing it once here gives one plain error if it
-  # fails.
-  if ! cmake/wine/wine-run.sh build/windows/wine cmd.exe /c exit; then
+  # Wine's first start creates the test prefix, half a minute that needs nothing of the build, so
+  # it runs beside the build; doing it once here gives one plain error if it fails.
+  cmake/wine/wine-run.sh build/windows/wine cmd.exe /c exit >"$logs/wine-start.log" 2>&1 &
+  wine_start=$!
+  cmake --build --preset windows -j "$jobs" || built=$?
+  wait "$wine_start" || wine_started=$?
+  [ "$built" -eq 0 ] || return "$built"
+  if [ "$wine_started" -ne 0 ]; then
+    cat "$logs/wine-start.log" >&2
     echo "Windows leg FAILED: Wine did not start on this machine" \
          "(its processes are listed above)" >&2
     return 1
