@@ -15,6 +15,9 @@ function(tarvex_plugin_layer target)
     # Neither folder's name reaches the DLL or its debug information; the later map wins.
     target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                                              -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+    # Compiled directly: a compiler cache hands the compiler paths of its own making, which would
+    # reach the debug information and so the DLL's recorded bytes.
+    set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   else()
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ${tarvex_ipo_supported})
   endif()
