@@ -83,13 +83,12 @@ test_count() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Sets cpu_seconds to the processor time the machine has spent busy (user, system, interrupts)
-# since it started: every process counts, chromium's and wineserver's too, which outlive the
-# processes that started them, so a leg's share is its own only on an otherwise idle machine.
-read_machine_cpu() {
-  cpu_seconds=$(awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" {
-    printf "%d\n", ($2 + $3 + $4 + $7 + $8) / hz
-  }' /proc/stat)
+# The processor time, in seconds, the machine has spent busy (user, system, interrupts) since it
+# started: every process counts, chromium's and wineserver's too, which outlive the processes
+# that started them, so a leg's share is its own only on an otherwise idle machine.
+machine_cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { printf "%d\n", ($2 + $3 + $4 + $7 + $8) / hz }' \
+    /proc/stat
 }
 
 # Runs one leg with errexit of its own, its output also in its log, and records its wall time,
@@ -97,15 +96,13 @@ read_machine_cpu() {
 run_leg() {
   local leg=$1 start=$SECONDS cpu_start status took cpu
   echo "== $leg leg"
-  read_machine_cpu
-  cpu_start=$cpu_seconds
+  cpu_start=$(machine_cpu_seconds)
   set +e
   (set -e; "leg_$leg") 2>&1 | tee "$logs/$leg.log"
   status=${PIPESTATUS[0]}
   set -e
   took=$(minutes $((SECONDS - start)))
-  read_machine_cpu
-  cpu=$(minutes $((cpu_seconds - cpu_start)))
+  cpu=$(minutes $(($(machine_cpu_seconds) - cpu_start)))
   echo "$took $cpu $status $(test_count "$logs/$leg.log")" >"$logs/$leg.result"
   if [ "$status" -ne 0 ]; then
     print_table || true
@@ -131,9 +128,8 @@ print_table() {
     fi
     printf '%-9s %-8s %-8s %s\n' "$leg" "$took" "$cpu" "$tests" | sed 's/ *$//'
   done
-  read_machine_cpu
   printf '%-9s %-8s %s\n' total "$(minutes $((SECONDS - run_start)))" \
-         "$(minutes $((cpu_seconds - run_cpu_start)))"
+         "$(minutes $(($(machine_cpu_seconds) - run_cpu_start)))"
   if [[ $verdict != FAILED* ]] && [ -n "$windows_note" ]; then
     verdict=$windows_note
   fi
@@ -144,8 +140,7 @@ print_table() {
 rm -rf "$logs"
 mkdir -p "$logs"
 run_start=$SECONDS
-read_machine_cpu
-run_cpu_start=$cpu_seconds
+run_cpu_start=$(machine_cpu_seconds)
 windows_note=""
 run_leg installs
 run_leg native
